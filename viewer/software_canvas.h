@@ -1,0 +1,57 @@
+// A drawing surface in memory with the pixel rules of a one-pixel GDI pen, so
+// that a frame has the same pixels on every host and under Windows.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "viewer/drawing_surface.h"
+#include "viewer/frame.h"
+
+// 0xFFRRGGBB, the layout of QImage::Format_RGB32.
+constexpr uint32_t PackRgb(Rgb colour) {
+  return 0xFF000000u | (uint32_t{colour.r} << 16) | (uint32_t{colour.g} << 8) | colour.b;
+}
+
+// A client-area image the frame is copied into; not owned.
+struct WindowImage {
+  uint32_t* pixels;
+  int width;
+  int height;
+  int stride;  // pixels from one row to the next
+};
+
+class SoftwareCanvas final : public DrawingSurface {
+ public:
+  // All storage is made here, none per frame.
+  explicit SoftwareCanvas(WindowImage window);
+
+  void SetWindow(WindowImage window) { window_ = window; }
+  const uint32_t* canvas() const { return canvas_.get(); }  // kCanvasSize x kCanvasSize
+
+  Pen CreatePen(Rgb colour) override;
+  void OpenWindowSurface() override {}
+  void CreateCanvas(int width, int height) override;
+  void SelectPen(Pen pen) override;
+  void SelectBackgroundBrush() override;
+  void DrawRectangle(int left, int top, int right, int bottom) override;
+  void DrawLine(int x0, int y0, int x1, int y1) override;
+  void CopyToWindow(int width, int height, int left, int top) override;
+  void ReleaseCanvas() override {}
+  void ReleaseWindowSurface() override {}
+  void DeletePen(Pen pen) override;
+
+ private:
+  static constexpr int kPenCapacity = 8;
+
+  void Plot(int x, int y);
+
+  WindowImage window_;
+  std::unique_ptr<uint32_t[]> canvas_;
+  int width_ = 0;
+  int height_ = 0;
+  uint32_t pens_[kPenCapacity] = {};
+  bool penInUse_[kPenCapacity] = {};
+  uint32_t pen_ = 0;
+  uint32_t brush_ = 0;
+};
