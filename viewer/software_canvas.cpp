@@ -58,40 +58,73 @@ void SoftwareCanvas::Plot(int x, int y) {
 }
 
 void SoftwareCanvas::DrawRectangle(int left, int top, int right, int bottom) {
-  for (int y = top; y < bottom; ++y) {
-    for (int x = left; x < right; ++x) {
-      const bool outline = x == left || x == right - 1 || y == top || y == bottom - 1;
-      if (x < 0 || y < 0 || x >= width_ || y >= height_) continue;
-      canvas_[static_cast<size_t>(y) * kCanvasSize + x] = outline ? pen_ : brush_;
-    }
+  // Clipped once, then filled row by row: the top and bottom rows and the two
+  // side columns take the pen, the rest the brush.
+  const int x0 = std::max(left, 0);
+  const int x1 = std::min(right, width_);
+  const int y0 = std::max(top, 0);
+  const int y1 = std::min(bottom, height_);
+  if (x0 >= x1 || y0 >= y1) return;
+  uint32_t* const pixels = canvas_.get();
+  const uint32_t pen = pen_;
+  const uint32_t brush = brush_;
+  for (int y = y0; y < y1; ++y) {
+    uint32_t* const row = pixels + static_cast<size_t>(y) * kCanvasSize;
+    const bool edgeRow = y == top || y == bottom - 1;
+    std::fill(row + x0, row + x1, edgeRow ? pen : brush);
+    if (left >= x0) row[left] = pen;
+    if (right - 1 < x1 && right - 1 >= x0) row[right - 1] = pen;
   }
 }
 
 void SoftwareCanvas::DrawLine(int x0, int y0, int x1, int y1) {
+  // Beyond this the exact stepping below would overflow 64 bits; no frame
+  // comes near it (every line end lies within 121 pixels of the centre).
+  constexpr int kReach = 1 << 29;
+  for (int coordinate : {x0, y0, x1, y1}) {
+    if (coordinate < -kReach || coordinate > kReach) return;
+  }
   const int64_t dx = int64_t{x1} - x0;
   const int64_t dy = int64_t{y1} - y0;
   const int64_t steps = std::max(std::llabs(dx), std::llabs(dy));
   const bool alongX = std::llabs(dx) >= std::llabs(dy);
-  for (int64_t i = 0; i < steps; ++i) {
+  const int64_t start = alongX ? x0 : y0;
+  const int64_t delta = alongX ? dx : dy;
+  const int64_t extent = alongX ? width_ : height_;
+
+  // Only the steps whose major coordinate falls on the canvas are walked.
+  int64_t first = 0;
+  int64_t last = steps;  // one past the last step
+  if (delta > 0) {
+    first = std::max<int64_t>(first, -start);
+    last = std::min<int64_t>(last, extent - start);
+  } else {
+    first = std::max<int64_t>(first, start - extent + 1);
+    last = std::min<int64_t>(last, start + 1);
+  }
+  for (int64_t i = first; i < last; ++i) {
+    const int64_t major = start + (delta > 0 ? i : -i);
     if (alongX) {
-      const int64_t x = x0 + (dx > 0 ? i : -i);
-      Plot(static_cast<int>(x), static_cast<int>(RoundHalfDown(y0, dy * i, steps)));
+      Plot(static_cast<int>(major), static_cast<int>(RoundHalfDown(y0, dy * i, steps)));
     } else {
-      const int64_t y = y0 + (dy > 0 ? i : -i);
-      Plot(static_cast<int>(RoundHalfDown(x0, dx * i, steps)), static_cast<int>(y));
+      Plot(static_cast<int>(RoundHalfDown(x0, dx * i, steps)), static_cast<int>(major));
     }
   }
 }
 
 void SoftwareCanvas::CopyToWindow(int width, int height, int left, int top) {
-  for (int y = 0; y < std::min(height, height_); ++y) {
-    const int wy = top + y;
-    if (wy < 0 || wy >= window_.height) continue;
-    for (int x = 0; x < std::min(width, width_); ++x) {
-      const int wx = left + x;
-      if (wx < 0 || wx >= window_.width) continue;
-      window_.pixels[static_cast<size_t>(wy) * window_.stride + wx] =
-          canvas_[static_cast<size_t>(y) * kCanvasSize + x];
-    }
+  // The block is clipped to the canvas and to the window once, then copied row
+  // by row.
+  const int64_t x0 = std::max<int64_t>(0, -int64_t{left});
+  const int64_t y0 = std::max<int64_t>(0, -int64_t{top});
+  const int64_t x1 = std::min<int64_t>({width, width_, int64_t{window_.width} - left});
+  const int64_t y1 = std::min<int64_t>({height, height_, int64_t{window_.height} - top});
+  if (x0 >= x1 || y0 >= y1) return;
+  const uint32_t* const source = canvas_.get();
+  uint32_t* const target = window_.pixels;
+  for (int64_t y = y0; y < y1; ++y) {
+    const uint32_t* from = source + y * kCanvasSize + x0;
+    std::copy(from, from + (x1 - x0),
+              target + (top + y) * int64_t{window_.stride} + (left + x0));
   }
 }

@@ -1,0 +1,142 @@
+// The software canvas's pixel rules: half-open rectangles with a one-pixel
+// outline, lines with the start pixel drawn and the end pixel left out.
+#include "viewer/software_canvas.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "fakes.h"
+
+namespace {
+
+constexpr uint32_t kBlack = 0xFF000000u;
+
+class CanvasTest : public ::testing::Test {
+ protected:
+  CanvasTest() : window(794 * 548, 0x12345678u), canvas({window.data(), 794, 548, 794}) {
+    canvas.CreateCanvas(kCanvasSize, kCanvasSize);
+    pen = canvas.CreatePen(kWhite);
+    canvas.SelectPen(pen);
+  }
+
+  uint32_t At(int x, int y) const { return canvas.canvas()[y * kCanvasSize + x]; }
+
+  std::set<std::pair<int, int>> PixelsOf(uint32_t colour) const {
+    std::set<std::pair<int, int>> pixels;
+    for (int y = 0; y < kCanvasSize; ++y) {
+      for (int x = 0; x < kCanvasSize; ++x) {
+        if (At(x, y) == colour) pixels.insert({x, y});
+      }
+    }
+    return pixels;
+  }
+
+  std::vector<uint32_t> window;
+  SoftwareCanvas canvas;
+  DrawingSurface::Pen pen;
+};
+
+TEST_F(CanvasTest, RectangleIsHalfOpenWithAOnePixelOutline) {
+  canvas.SelectBackgroundBrush();
+  canvas.DrawRectangle(0, 0, 400, 400);
+  const uint32_t white = PackRgb(kWhite);
+  const uint32_t grey = PackRgb(kDarkGrey);
+  EXPECT_EQ(At(0, 0), white);
+  EXPECT_EQ(At(399, 0), white);
+  EXPECT_EQ(At(0, 399), white);
+  EXPECT_EQ(At(399, 399), white);
+  EXPECT_EQ(At(200, 399), white);
+  EXPECT_EQ(At(1, 1), grey);
+  EXPECT_EQ(At(398, 398), grey);
+  EXPECT_EQ(At(400, 200), kBlack);  // right and bottom edges excluded
+  EXPECT_EQ(At(200, 400), kBlack);
+  EXPECT_EQ(At(401, 401), kBlack);
+  EXPECT_EQ(PixelsOf(white).size(), 4u * 399);
+}
+
+struct LineCase {
+  const char* name;
+  int x0, y0, x1, y1;
+  std::set<std::pair<int, int>> pixels;
+};
+
+class CanvasLineTest : public CanvasTest, public ::testing::WithParamInterface<LineCase> {};
+
+TEST_P(CanvasLineTest, DrawsExactlyThesePixels) {
+  const LineCase& c = GetParam();
+  canvas.DrawLine(c.x0, c.y0, c.x1, c.y1);
+  EXPECT_EQ(PixelsOf(PackRgb(kWhite)), c.pixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    GdiCosmeticPen, CanvasLineTest,
+    ::testing::Values(
+        LineCase{"ZeroLengthDrawsNothing", 10, 10, 10, 10, {}},
+        LineCase{"OnePixelLong", 10, 10, 11, 10, {{10, 10}}},
+        LineCase{"HorizontalLeavesTheEndOut", 10, 5, 14, 5, {{10, 5}, {11, 5}, {12, 5}, {13, 5}}},
+        LineCase{"HorizontalLeftwards", 14, 5, 10, 5, {{14, 5}, {13, 5}, {12, 5}, {11, 5}}},
+        LineCase{"VerticalUpwards", 3, 9, 3, 6, {{3, 9}, {3, 8}, {3, 7}}},
+        LineCase{"Diagonal", 0, 0, 3, 3, {{0, 0}, {1, 1}, {2, 2}}},
+        LineCase{"DiagonalUpLeft", 3, 3, 0, 0, {{3, 3}, {2, 2}, {1, 1}}},
+        // Slope 1/2: at x = 1 the exact y is 0.5, and halves go to the smaller y.
+        LineCase{"HalfGoesToTheSmallerY", 0, 0, 4, 2, {{0, 0}, {1, 0}, {2, 1}, {3, 1}}},
+        // Reversed, the half at x = 3 is 1.5 and goes to 1.
+        LineCase{"HalfGoesToTheSmallerYReversed", 4, 2, 0, 0, {{4, 2}, {3, 1}, {2, 1}, {1, 0}}},
+        LineCase{"HalfGoesToTheSmallerX", 0, 0, 2, 4, {{0, 0}, {0, 1}, {1, 2}, {1, 3}}},
+        LineCase{"ShallowNegativeSlope", 0, 3, 6, 1,
+                 {{0, 3}, {1, 3}, {2, 2}, {3, 2}, {4, 2}, {5, 1}}},
+        LineCase{"ThirdsRoundToNearest", 0, 0, 3, 1, {{0, 0}, {1, 0}, {2, 1}}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(CanvasTest, LinesOutsideTheCanvasAreClipped) {
+  canvas.DrawLine(-50, -50, 500, 500);
+  canvas.DrawLine(400, 0, 500000000, 0);
+  canvas.DrawLine(10, -400000000, 10, 400000000);
+  for (int y = 0; y < kCanvasSize; ++y) EXPECT_EQ(At(y, y), PackRgb(kWhite)) << y;
+  EXPECT_EQ(PixelsOf(PackRgb(kWhite)).size(), 402u + 2 + 401);
+}
+
+TEST_F(CanvasTest, LinesFarBeyondAnyFrameAreNotDrawn) {
+  canvas.DrawLine(0, 0, 2000000000, 0);
+  canvas.DrawLine(-2000000000, 5, 5, 5);
+  EXPECT_TRUE(PixelsOf(PackRgb(kWhite)).empty());
+}
+
+TEST_F(CanvasTest, CopyLandsAtTheFramePositionAndTouchesNothingElse) {
+  canvas.SelectBackgroundBrush();
+  canvas.DrawRectangle(0, 0, 400, 400);
+  canvas.CopyToWindow(kFrameSize, kFrameSize, kFrameLeft, kFrameTop);
+  for (int y = 0; y < 548; ++y) {
+    for (int x = 0; x < 794; ++x) {
+      const bool inside = x >= 150 && x <= 549 && y >= 70 && y <= 469;
+      const uint32_t pixel = window[y * 794 + x];
+      if (!inside) {
+        ASSERT_EQ(pixel, 0x12345678u) << x << "," << y;
+      } else {
+        ASSERT_EQ(pixel, At(x - 150, y - 70)) << x << "," << y;
+      }
+    }
+  }
+  EXPECT_EQ(window[70 * 794 + 150], PackRgb(kWhite));  // top-left border pixel
+  EXPECT_EQ(window[469 * 794 + 549], PackRgb(kWhite));  // bottom-right border pixel
+}
+
+TEST(SoftwareCanvasFrame, TheSameStateGivesTheSamePixels) {
+  static Viewer viewer{};
+  RecordingBars bars;
+  ResetView(viewer, bars);
+  viewer.view.showSection = 1;
+  std::vector<uint32_t> first(794 * 548);
+  std::vector<uint32_t> second(794 * 548);
+  SoftwareCanvas a({first.data(), 794, 548, 794});
+  SoftwareCanvas b({second.data(), 794, 548, 794});
+  RenderFrame(viewer, b);  // b's section points are projected once more: no drift
+  RenderFrame(viewer, a);
+  RenderFrame(viewer, b);
+  EXPECT_EQ(first, second);
+}
+
+}  // namespace
