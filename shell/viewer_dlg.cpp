@@ -1,0 +1,172 @@
+// The main dialog: binds the bars, extends the system menu, sets the icons,
+// and hands every viewer control event to the viewer's handlers.
+#include "shell/viewer_dlg.h"
+
+#include <optional>
+
+#include "res/resource.h"
+#include "shell/about_dlg.h"
+#include "shell/instructions_dlg.h"
+#include "viewer/controls.h"
+#include "viewer/frame.h"
+
+namespace {
+
+// Zero-filled at start, like every model record, and kept for the whole run.
+Viewer g_viewer;
+
+}  // namespace
+
+CViewerDlg::CViewerDlg(CWnd* pParent) : CDialog(IDD_MAIN_DIALOG, pParent) {
+  m_hIcon = AfxGetApp()->LoadIcon(IDR_MAINFRAME);
+}
+
+const MessageMap* CViewerDlg::GetThisMessageMap() {
+  using Map = MessageMapFor<CViewerDlg>;
+  static constexpr MessageMapEntry kEntries[] = {
+      Map::SysCommand<&CViewerDlg::OnSysCommand>(),
+      Map::Paint<&CViewerDlg::OnPaint>(),
+      Map::VScroll<&CViewerDlg::OnVScroll>(),
+      Map::Clicked<IDC_PROYECCION, &CViewerDlg::OnProyeccion>(),
+      Map::Clicked<IDC_SECCION, &CViewerDlg::OnSeccion>(),
+      Map::Clicked<IDC_AMBOS, &CViewerDlg::OnAmbos>(),
+      Map::Clicked<IDC_INICIALIZAR, &CViewerDlg::OnInicializar>(),
+      Map::Clicked<IDC_ACERCA, &CViewerDlg::OnAcerca>(),
+      Map::Clicked<IDC_INSTRUCCIONES, &CViewerDlg::OnInstrucciones>(),
+      Map::QueryDragIcon<&CViewerDlg::OnQueryDragIcon>(),
+      Map::CancelMode<&CViewerDlg::OnCancelMode>(),
+  };
+  static constexpr MessageMap kMap{&CDialog::GetThisMessageMap, kEntries, std::size(kEntries)};
+  return &kMap;
+}
+
+const MessageMap* CViewerDlg::GetMessageMap() const { return GetThisMessageMap(); }
+
+Viewer& CViewerDlg::Model() { return g_viewer; }
+
+void CViewerDlg::ResetView() { ::ResetView(g_viewer, *this); }
+
+void CViewerDlg::RenderFrame() {
+  CWindowSurface surface(this);
+  ::RenderFrame(g_viewer, surface);
+}
+
+CScrollBar* CViewerDlg::BarById(int controlId) {
+  switch (controlId) {
+    case IDC_TRS: return &m_barTRS;
+    case IDC_ROT_YZ: return &m_barYZ;
+    case IDC_ROT_XZ: return &m_barXZ;
+    case IDC_ROT_XY: return &m_barXY;
+    case IDC_ROT_ZT: return &m_barZT;
+    case IDC_ROT_YT: return &m_barYT;
+    case IDC_ROT_XT: return &m_barXT;
+    default: return nullptr;
+  }
+}
+
+void CViewerDlg::SetScrollRange(int controlId, int32_t minimum, int32_t maximum) {
+  if (CScrollBar* bar = BarById(controlId)) bar->SetScrollRange(minimum, maximum, TRUE);
+}
+
+void CViewerDlg::SetScrollPos(int controlId, int32_t position) {
+  if (CScrollBar* bar = BarById(controlId)) bar->SetScrollPos(position, TRUE);
+}
+
+void CViewerDlg::DoDataExchange(CDataExchange* pDX) {
+  DDX_Control(pDX, IDC_TRS, m_barTRS);
+  DDX_Control(pDX, IDC_ROT_XT, m_barXT);
+  DDX_Control(pDX, IDC_ROT_YT, m_barYT);
+  DDX_Control(pDX, IDC_ROT_ZT, m_barZT);
+  DDX_Control(pDX, IDC_ROT_XY, m_barXY);
+  DDX_Control(pDX, IDC_ROT_XZ, m_barXZ);
+  DDX_Control(pDX, IDC_ROT_YZ, m_barYZ);
+}
+
+BOOL CViewerDlg::OnInitDialog() {
+  CDialog::OnInitDialog();  // binds the bars through the first data exchange
+
+  if (CMenu* pSysMenu = GetSystemMenu(FALSE)) {
+    CString strAboutMenu;
+    strAboutMenu.LoadString(IDS_ABOUTBOX);
+    if (!strAboutMenu.IsEmpty()) {
+      pSysMenu->AppendMenu(MF_SEPARATOR);
+      pSysMenu->AppendMenu(MF_STRING, IDM_ABOUTBOX, strAboutMenu);
+    }
+  }
+
+  SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<std::intptr_t>(m_hIcon));
+  SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<std::intptr_t>(m_hIcon));
+
+  ResetView();  // the first frame comes with the first paint
+  return TRUE;  // the focus goes to "Cerrar"
+}
+
+void CViewerDlg::OnSysCommand(UINT nID, std::intptr_t /*lParam*/) {
+  if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
+    CAboutDlg dlgAbout;
+    dlgAbout.DoModal();
+  } else {
+    Default();
+  }
+}
+
+void CViewerDlg::OnPaint() {
+  if (IsIconic()) {
+    CPaintDC dc(this);
+    SendMessage(WM_ICONERASEBKGND, reinterpret_cast<std::uintptr_t>(dc.GetSafeHdc()), 0);
+    const int cxIcon = GetSystemMetrics(SM_CXICON);
+    const int cyIcon = GetSystemMetrics(SM_CYICON);
+    CRect rect;
+    GetClientRect(&rect);
+    const int x = (rect.Width() - cxIcon + 1) / 2;
+    const int y = (rect.Height() - cyIcon + 1) / 2;
+    dc.DrawIcon(x, y, m_hIcon);
+  } else {
+    Default();
+  }
+  RenderFrame();
+}
+
+void CViewerDlg::OnVScroll(UINT nSBCode, int nPos, CScrollBar* pScrollBar) {
+  std::optional<int> barId;
+  if (pScrollBar != nullptr) barId = pScrollBar->GetDlgCtrlID();
+  {
+    CWindowSurface surface(this);
+    ::OnVScroll(g_viewer, *this, surface, nSBCode, nPos, barId);
+  }
+  CDialog::OnVScroll(nSBCode, nPos, pScrollBar);
+}
+
+void CViewerDlg::OnProyeccion() {
+  CWindowSurface surface(this);
+  ::OnProyeccion(g_viewer, surface);
+}
+
+void CViewerDlg::OnSeccion() {
+  CWindowSurface surface(this);
+  ::OnSeccion(g_viewer, surface);
+}
+
+void CViewerDlg::OnAmbos() {
+  CWindowSurface surface(this);
+  ::OnAmbos(g_viewer, surface);
+}
+
+void CViewerDlg::OnInicializar() {
+  CWindowSurface surface(this);
+  ::OnInicializar(g_viewer, *this, surface);
+}
+
+void CViewerDlg::OnAcerca() {
+  CAboutDlg dlgAbout;
+  dlgAbout.DoModal();
+}
+
+void CViewerDlg::OnInstrucciones() {
+  CInstructionsDlg dlg(this);
+  dlg.DoModal();
+}
+
+HICON CViewerDlg::OnQueryDragIcon() { return reinterpret_cast<HICON>(Default()); }
+
+void CViewerDlg::OnCancelMode() { Default(); }
