@@ -1,0 +1,327 @@
+// The framework layer on Win32: modal dialogs from the module's dialog
+// templates, controls bound by id, scroll bars, the string table, the system
+// menu, painting and the GDI frame surface. ANSI throughout: every text goes
+// through the ...A functions in the process's code page (Windows-1252 here).
+#include <windows.h>
+
+// These macros stand for the ...A/...W functions and would rename the
+// framework's members of the same names.
+#undef SendMessage
+#undef LoadIcon
+#undef LoadString
+#undef AppendMenu
+#undef SetWindowText
+#undef GetWindowText
+#undef DefWindowProc
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/framework.h"
+#include "platform/win32/gdi_surface.h"
+
+namespace {
+
+// What the backend keeps about the platform's windows and menus. All of it is
+// touched on the one user-interface thread only.
+struct Registry {
+  // Windows with an object of their own: dialogs while they run, and the
+  // controls bound to members by DDX_Control.
+  std::map<HWND, CWnd*> attached;
+  // The controls each running dialog has bound, to detach when it closes.
+  std::map<HWND, std::vector<CWnd*>> boundBy;
+  // Objects made for handles that have none (FromHandle, GetDlgItem).
+  std::map<HWND, std::unique_ptr<CScrollBar>> temporary;
+  std::map<HMENU, std::unique_ptr<CMenu>> menus;
+  // The dialog manager's window procedure of each subclassed dialog.
+  std::map<HWND, WNDPROC> superProc;
+};
+
+Registry& Windows() {
+  static Registry registry;
+  return registry;
+}
+
+HINSTANCE Module() { return GetModuleHandleA(nullptr); }
+
+CScrollBar* TemporaryFor(HWND hwnd) {
+  std::unique_ptr<CScrollBar>& slot = Windows().temporary[hwnd];
+  if (!slot) {
+    slot = std::make_unique<CScrollBar>();
+    slot->m_hWnd = hwnd;
+  }
+  return slot.get();
+}
+
+// Forgets what belongs to a dialog that is gone: its bound controls go back to
+// no window, and objects made for windows or menus that no longer exist go.
+void ForgetDialog(HWND dialog) {
+  Registry& r = Windows();
+  auto bound = r.boundBy.find(dialog);
+  if (bound != r.boundBy.end()) {
+    for (CWnd* control : bound->second) {
+      r.attached.erase(control->m_hWnd);
+      control->m_hWnd = nullptr;
+    }
+    r.boundBy.erase(bound);
+  }
+  r.attached.erase(dialog);
+  r.superProc.erase(dialog);
+  for (auto it = r.temporary.begin(); it != r.temporary.end();) {
+    it = IsWindow(it->first) ? std::next(it) : r.temporary.erase(it);
+  }
+  for (auto it = r.menus.begin(); it != r.menus.end();) {
+    it = IsMenu(it->first) ? std::next(it) : r.menus.erase(it);
+  }
+}
+
+// Every message of a running dialog enters its object here; what the message
+// map leaves goes on to the dialog manager through CWnd::DefWindowProc.
+LRESULT CALLBACK DialogWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  Registry& r = Windows();
+  auto found = r.attached.find(hwnd);
+  auto super = r.superProc.find(hwnd);
+  if (super == r.superProc.end()) return DefWindowProcA(hwnd, message, wParam, lParam);
+  if (message == WM_NCDESTROY || found == r.attached.end()) {
+    const WNDPROC proc = super->second;
+    SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(proc));
+    ForgetDialog(hwnd);
+    return CallWindowProcA(proc, hwnd, message, wParam, lParam);
+  }
+  return found->second->WindowProc(message, static_cast<std::uintptr_t>(wParam),
+                                   static_cast<std::intptr_t>(lParam));
+}
+
+// The dialog procedure the dialog manager calls. It takes over the window at
+// WM_INITDIALOG, the first message after the controls exist; from then on the
+// object's WindowProc sees every message first, and default handling (the
+// dialog manager's own procedure) calls back here only to be told "not handled".
+INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM, LPARAM lParam) {
+  if (message != WM_INITDIALOG) return FALSE;
+  auto* dialog = reinterpret_cast<CDialog*>(lParam);
+  Registry& r = Windows();
+  dialog->m_hWnd = hwnd;
+  r.attached[hwnd] = dialog;
+  r.superProc[hwnd] = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DialogWindowProc)));
+  return dialog->OnInitDialog();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// CString
+
+BOOL CString::LoadString(UINT id) {
+  // A pointer into the resource itself and its length, in UTF-16 code units.
+  const wchar_t* text = nullptr;
+  const int units = LoadStringW(Module(), id, reinterpret_cast<LPWSTR>(&text), 0);
+  if (units <= 0 || text == nullptr) {
+    text_.clear();
+    return FALSE;
+  }
+  const int bytes = WideCharToMultiByte(CP_ACP, 0, text, units, nullptr, 0, nullptr, nullptr);
+  std::string narrow(static_cast<size_t>(bytes > 0 ? bytes : 0), '\0');
+  if (bytes > 0) WideCharToMultiByte(CP_ACP, 0, text, units, narrow.data(), bytes, nullptr, nullptr);
+  text_ = std::move(narrow);
+  return TRUE;
+}
+
+// ---------------------------------------------------------------------------
+// CWnd
+
+std::intptr_t CWnd::DefWindowProc(UINT message, std::uintptr_t wParam, std::intptr_t lParam) {
+  if (m_hWnd == nullptr) return 0;
+  const Registry& r = Windows();
+  auto super = r.superProc.find(m_hWnd);
+  if (super != r.superProc.end()) {
+    return CallWindowProcA(super->second, m_hWnd, message, static_cast<WPARAM>(wParam),
+                           static_cast<LPARAM>(lParam));
+  }
+  return DefWindowProcA(m_hWnd, message, static_cast<WPARAM>(wParam), static_cast<LPARAM>(lParam));
+}
+
+int CWnd::GetDlgCtrlID() const { return m_hWnd != nullptr ? ::GetDlgCtrlID(m_hWnd) : 0; }
+
+CWnd* CWnd::GetDlgItem(int id) const {
+  if (m_hWnd == nullptr) return nullptr;
+  HWND child = ::GetDlgItem(m_hWnd, id);
+  if (child == nullptr) return nullptr;
+  auto found = Windows().attached.find(child);
+  if (found != Windows().attached.end()) return found->second;
+  return TemporaryFor(child);
+}
+
+void CWnd::SetWindowText(const char* text) {
+  if (m_hWnd != nullptr) SetWindowTextA(m_hWnd, text != nullptr ? text : "");
+}
+
+CString CWnd::GetWindowText() const {
+  if (m_hWnd == nullptr) return CString();
+  const int length = GetWindowTextLengthA(m_hWnd);
+  std::string text(static_cast<size_t>(length > 0 ? length : 0) + 1, '\0');
+  const int got = GetWindowTextA(m_hWnd, text.data(), static_cast<int>(text.size()));
+  text.resize(static_cast<size_t>(got > 0 ? got : 0));
+  return CString(text);
+}
+
+CMenu* CWnd::GetSystemMenu(BOOL bRevert) const {
+  if (m_hWnd == nullptr) return nullptr;
+  return CMenu::FromHandle(::GetSystemMenu(m_hWnd, bRevert));
+}
+
+BOOL CWnd::IsIconic() const { return m_hWnd != nullptr && ::IsIconic(m_hWnd) ? TRUE : FALSE; }
+
+void CWnd::GetClientRect(CRect* rect) const {
+  RECT r{};
+  if (m_hWnd != nullptr) ::GetClientRect(m_hWnd, &r);
+  *rect = CRect{r.left, r.top, r.right, r.bottom};
+}
+
+int CWnd::GetSystemMetrics(int index) { return ::GetSystemMetrics(index); }
+
+// ---------------------------------------------------------------------------
+// CScrollBar
+
+CScrollBar* CScrollBar::FromHandle(HWND hWnd) {
+  if (hWnd == nullptr) return nullptr;
+  auto found = Windows().attached.find(hWnd);
+  if (found != Windows().attached.end()) {
+    if (auto* bar = dynamic_cast<CScrollBar*>(found->second)) return bar;
+  }
+  return TemporaryFor(hWnd);
+}
+
+int CScrollBar::SetScrollPos(int position, BOOL redraw) {
+  return ::SetScrollPos(m_hWnd, SB_CTL, position, redraw);
+}
+
+void CScrollBar::SetScrollRange(int minimum, int maximum, BOOL redraw) {
+  ::SetScrollRange(m_hWnd, SB_CTL, minimum, maximum, redraw);
+}
+
+int CScrollBar::GetScrollPos() const { return ::GetScrollPos(m_hWnd, SB_CTL); }
+
+void CScrollBar::GetScrollRange(int* minimum, int* maximum) const {
+  ::GetScrollRange(m_hWnd, SB_CTL, minimum, maximum);
+}
+
+// ---------------------------------------------------------------------------
+// Data exchange
+
+void DDX_Control(CDataExchange* pDX, int id, CWnd& control) {
+  if (control.m_hWnd != nullptr) return;  // bound by an earlier exchange
+  HWND dialog = pDX->m_pDlgWnd->m_hWnd;
+  HWND child = ::GetDlgItem(dialog, id);
+  if (child == nullptr) return;
+  Registry& r = Windows();
+  control.m_hWnd = child;
+  r.attached[child] = &control;
+  r.temporary.erase(child);
+  r.boundBy[dialog].push_back(&control);
+}
+
+void DDX_Text(CDataExchange* pDX, int id, CString& value) {
+  HWND dialog = pDX->m_pDlgWnd->m_hWnd;
+  if (pDX->m_bSaveAndValidate) {
+    HWND child = ::GetDlgItem(dialog, id);
+    const int length = child != nullptr ? GetWindowTextLengthA(child) : 0;
+    std::string text(static_cast<size_t>(length > 0 ? length : 0) + 1, '\0');
+    const int got = GetDlgItemTextA(dialog, id, text.data(), static_cast<int>(text.size()));
+    text.resize(static_cast<size_t>(got > 0 ? got : 0));
+    value = CString(text);
+  } else {
+    SetDlgItemTextA(dialog, id, value.GetString());
+  }
+}
+
+// ---------------------------------------------------------------------------
+// CDialog
+
+std::intptr_t CDialog::DoModal() {
+  // The owner takes no input while the dialog runs; a dialog without a parent
+  // is owned by the application's main window, unless it is that window.
+  HWND owner = m_pParentWnd != nullptr ? m_pParentWnd->m_hWnd : nullptr;
+  if (owner == nullptr) {
+    CWinApp* app = AfxGetApp();
+    if (app != nullptr && app->m_pMainWnd != nullptr && app->m_pMainWnd != this) {
+      owner = app->m_pMainWnd->m_hWnd;
+    }
+  }
+  const INT_PTR result = DialogBoxParamA(Module(), MAKEINTRESOURCEA(m_nIDTemplate), owner,
+                                         &DialogProc, reinterpret_cast<LPARAM>(this));
+  m_hWnd = nullptr;
+  return static_cast<std::intptr_t>(result);
+}
+
+void CDialog::EndDialog(int result) {
+  if (m_hWnd != nullptr) ::EndDialog(m_hWnd, result);
+}
+
+// ---------------------------------------------------------------------------
+// CMenu
+
+CMenu* CMenu::FromHandle(HMENU hMenu) {
+  if (hMenu == nullptr) return nullptr;
+  std::unique_ptr<CMenu>& slot = Windows().menus[hMenu];
+  if (!slot) {
+    slot = std::make_unique<CMenu>();
+    slot->m_hMenu = hMenu;
+  }
+  return slot.get();
+}
+
+BOOL CMenu::AppendMenu(UINT flags, std::uintptr_t idNewItem, const char* newItem) {
+  return AppendMenuA(m_hMenu, flags, static_cast<UINT_PTR>(idNewItem), newItem);
+}
+
+// ---------------------------------------------------------------------------
+// CPaintDC
+
+struct CPaintDC::Impl {
+  HWND window;
+  PAINTSTRUCT paint;
+};
+
+CPaintDC::CPaintDC(CWnd* window) : impl_(std::make_unique<Impl>()) {
+  impl_->window = window->m_hWnd;
+  m_hDC = BeginPaint(impl_->window, &impl_->paint);
+}
+
+CPaintDC::~CPaintDC() { EndPaint(impl_->window, &impl_->paint); }
+
+BOOL CPaintDC::DrawIcon(int x, int y, HICON icon) { return ::DrawIcon(m_hDC, x, y, icon); }
+
+// ---------------------------------------------------------------------------
+// CWindowSurface: the GDI surface of the window's client area.
+
+struct CWindowSurface::Impl {
+  explicit Impl(HWND window) : gdi(window) {}
+  GdiSurface gdi;
+};
+
+CWindowSurface::CWindowSurface(CWnd* window) : impl_(std::make_unique<Impl>(window->m_hWnd)) {}
+CWindowSurface::~CWindowSurface() = default;
+
+DrawingSurface::Pen CWindowSurface::CreatePen(Rgb colour) { return impl_->gdi.CreatePen(colour); }
+void CWindowSurface::OpenWindowSurface() { impl_->gdi.OpenWindowSurface(); }
+void CWindowSurface::CreateCanvas(int width, int height) { impl_->gdi.CreateCanvas(width, height); }
+void CWindowSurface::SelectPen(Pen pen) { impl_->gdi.SelectPen(pen); }
+void CWindowSurface::SelectBackgroundBrush() { impl_->gdi.SelectBackgroundBrush(); }
+void CWindowSurface::DrawRectangle(int left, int top, int right, int bottom) {
+  impl_->gdi.DrawRectangle(left, top, right, bottom);
+}
+void CWindowSurface::DrawLine(int x0, int y0, int x1, int y1) { impl_->gdi.DrawLine(x0, y0, x1, y1); }
+void CWindowSurface::CopyToWindow(int width, int height, int left, int top) {
+  impl_->gdi.CopyToWindow(width, height, left, top);
+}
+void CWindowSurface::ReleaseCanvas() { impl_->gdi.ReleaseCanvas(); }
+void CWindowSurface::ReleaseWindowSurface() { impl_->gdi.ReleaseWindowSurface(); }
+void CWindowSurface::DeletePen(Pen pen) { impl_->gdi.DeletePen(pen); }
+
+// ---------------------------------------------------------------------------
+// CWinApp
+
+HICON CWinApp::LoadIcon(UINT id) const { return LoadIconA(Module(), MAKEINTRESOURCEA(id)); }
