@@ -1,0 +1,203 @@
+// The events-file parser: each kind of good line and the event it gives, each
+// kind of bad line with its exact message, and whole files.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "tools/replay/replay.h"
+
+namespace {
+
+using replay::ClickEvent;
+using replay::Event;
+using replay::PaintEvent;
+using replay::ParsedEvents;
+using replay::ParseEvents;
+using replay::ScrollEvent;
+
+struct GoodLine {
+  const char* name;
+  const char* line;
+  Event event;
+};
+
+class GoodLineTest : public ::testing::TestWithParam<GoodLine> {};
+
+TEST_P(GoodLineTest, GivesItsEvent) {
+  const ParsedEvents parsed = ParseEvents(GetParam().line, "good.events");
+  ASSERT_FALSE(parsed.error) << parsed.error->ToString();
+  ASSERT_EQ(parsed.events.size(), 1u);
+  EXPECT_EQ(parsed.events[0], GetParam().event);
+}
+
+ScrollEvent Scroll(std::optional<int> bar, uint32_t code, int32_t pos) {
+  return ScrollEvent{bar, code, pos};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Events, GoodLineTest,
+    ::testing::Values(
+        GoodLine{"ScrollNumericCode", "scroll 1003 1 0", Scroll(1003, 1, 0)},
+        GoodLine{"ScrollNamedFirstCode", "scroll 1000 SB_LINEUP 0", Scroll(1000, 0, 0)},
+        GoodLine{"ScrollNamedLastCode", "scroll 1000 SB_ENDSCROLL 0", Scroll(1000, 8, 0)},
+        GoodLine{"ScrollThumbTrackName", "scroll 1008 SB_THUMBTRACK -235", Scroll(1008, 5, -235)},
+        GoodLine{"ScrollEveryNameInTheMiddle", "scroll 1004 SB_BOTTOM 7", Scroll(1004, 7, 7)},
+        GoodLine{"ScrollCodeAboveEight", "scroll 1001 9 0", Scroll(1001, 9, 0)},
+        GoodLine{"ScrollLargestCode", "scroll 1001 4294967295 0", Scroll(1001, 4294967295u, 0)},
+        GoodLine{"ScrollNoControl", "scroll none SB_THUMBPOSITION 12", Scroll(std::nullopt, 4, 12)},
+        GoodLine{"ScrollAnyControlId", "scroll -7 0 0", Scroll(-7, 0, 0)},
+        GoodLine{"ScrollInt32Extremes", "scroll 2147483647 5 -2147483648",
+                 Scroll(2147483647, 5, INT32_MIN)},
+        GoodLine{"ScrollPlusSign", "scroll +1008 +4 +100", Scroll(1008, 4, 100)},
+        GoodLine{"TabsAndExtraSpaces", " \tscroll\t1005   SB_LINEDOWN\t 3  ", Scroll(1005, 1, 3)},
+        GoodLine{"CarriageReturnBeforeNewline", "paint\r\n", PaintEvent{}},
+        GoodLine{"ClickProyeccion", "click 1002", ClickEvent{1002}},
+        GoodLine{"ClickSeccion", "click 1007", ClickEvent{1007}},
+        GoodLine{"ClickAmbos", "click 1009", ClickEvent{1009}},
+        GoodLine{"ClickInicializar", "click 1010", ClickEvent{1010}},
+        GoodLine{"Paint", "paint", PaintEvent{}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct BadLine {
+  const char* name;
+  const char* line;
+  const char* message;
+};
+
+class BadLineTest : public ::testing::TestWithParam<BadLine> {};
+
+// The bad line is the third of its file, after a comment and a good event, so
+// the line number is checked as well as the message.
+TEST_P(BadLineTest, IsRefusedWithItsMessage) {
+  const std::string text = std::string("# header\npaint\n") + GetParam().line + "\npaint\n";
+  const ParsedEvents parsed = ParseEvents(text, "bad.events");
+  ASSERT_TRUE(parsed.error);
+  EXPECT_EQ(parsed.error->file, "bad.events");
+  EXPECT_EQ(parsed.error->line, 3);
+  EXPECT_EQ(parsed.error->message, GetParam().message);
+  EXPECT_EQ(parsed.error->ToString(), std::string("bad.events:3: ") + GetParam().message);
+  EXPECT_TRUE(parsed.events.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Events, BadLineTest,
+    ::testing::Values(
+        BadLine{"UnknownWord", "scrol 1000 0 0",
+                "unknown event \"scrol\" (expected scroll, click or paint)"},
+        BadLine{"WordsAreCaseSensitive", "Paint",
+                "unknown event \"Paint\" (expected scroll, click or paint)"},
+        BadLine{"TrailingComment", "paint # again", "paint takes no fields; unexpected \"#\""},
+        BadLine{"ScrollWithoutFields", "scroll", "scroll needs BAR CODE POS; BAR is missing"},
+        BadLine{"ScrollWithoutCode", "scroll 1000", "scroll needs BAR CODE POS; CODE is missing"},
+        BadLine{"ScrollWithoutPos", "scroll 1000 SB_LINEUP",
+                "scroll needs BAR CODE POS; POS is missing"},
+        BadLine{"ScrollExtraField", "scroll 1000 0 0 0",
+                "scroll takes BAR CODE POS only; unexpected \"0\""},
+        BadLine{"BarNotANumber", "scroll trs 0 0",
+                "scroll BAR \"trs\" is neither an integer nor \"none\""},
+        BadLine{"BarTrailingJunk", "scroll 1000x 0 0",
+                "scroll BAR \"1000x\" is neither an integer nor \"none\""},
+        BadLine{"BarHexadecimal", "scroll 0x3e8 0 0",
+                "scroll BAR \"0x3e8\" is neither an integer nor \"none\""},
+        BadLine{"BarAboveInt32", "scroll 2147483648 0 0",
+                "scroll BAR \"2147483648\" is outside the 32-bit range -2147483648..2147483647"},
+        BadLine{"BarBelowInt32", "scroll -2147483649 0 0",
+                "scroll BAR \"-2147483649\" is outside the 32-bit range -2147483648..2147483647"},
+        BadLine{"BarFarAboveInt64", "scroll 99999999999999999999999 0 0",
+                "scroll BAR \"99999999999999999999999\" is outside the 32-bit range "
+                "-2147483648..2147483647"},
+        BadLine{"CodeUnknownName", "scroll 1000 SB_LEFT 0",
+                "scroll CODE \"SB_LEFT\" is neither a non-negative integer nor a name "
+                "SB_LINEUP .. SB_ENDSCROLL"},
+        BadLine{"CodeNamesAreCaseSensitive", "scroll 1000 sb_lineup 0",
+                "scroll CODE \"sb_lineup\" is neither a non-negative integer nor a name "
+                "SB_LINEUP .. SB_ENDSCROLL"},
+        BadLine{"CodeNegative", "scroll 1000 -1 0",
+                "scroll CODE \"-1\" is outside the range 0..4294967295"},
+        BadLine{"CodeAboveUint32", "scroll 1000 4294967296 0",
+                "scroll CODE \"4294967296\" is outside the range 0..4294967295"},
+        BadLine{"CodeFraction", "scroll 1000 1.5 0",
+                "scroll CODE \"1.5\" is neither a non-negative integer nor a name "
+                "SB_LINEUP .. SB_ENDSCROLL"},
+        BadLine{"PosNotANumber", "scroll 1000 5 up", "scroll POS \"up\" is not an integer"},
+        BadLine{"PosDoubleSign", "scroll 1000 5 +-3", "scroll POS \"+-3\" is not an integer"},
+        BadLine{"PosLoneMinus", "scroll 1000 5 -", "scroll POS \"-\" is not an integer"},
+        BadLine{"PosAboveInt32", "scroll 1000 5 2147483648",
+                "scroll POS \"2147483648\" is outside the 32-bit range -2147483648..2147483647"},
+        BadLine{"PosBelowInt32", "scroll 1008 5 -2147483649",
+                "scroll POS \"-2147483649\" is outside the 32-bit range -2147483648..2147483647"},
+        BadLine{"ClickWithoutId", "click", "click needs ID; ID is missing"},
+        BadLine{"ClickExtraField", "click 1002 1007",
+                "click takes ID only; unexpected \"1007\""},
+        BadLine{"ClickAcerca", "click 1011",
+                "click ID 1011 is not a viewer button (1002, 1007, 1009 or 1010)"},
+        BadLine{"ClickInstrucciones", "click 1012",
+                "click ID 1012 is not a viewer button (1002, 1007, 1009 or 1010)"},
+        BadLine{"ClickScrollBar", "click 1008",
+                "click ID 1008 is not a viewer button (1002, 1007, 1009 or 1010)"},
+        BadLine{"ClickNotANumber", "click Ambos", "click ID \"Ambos\" is not an integer"},
+        BadLine{"ClickAboveInt32", "click 4294968298",
+                "click ID \"4294968298\" is outside the 32-bit range -2147483648..2147483647"},
+        BadLine{"PaintWithField", "paint 1", "paint takes no fields; unexpected \"1\""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EventsFile, SkipsBlankAndCommentLinesAndKeepsOrder) {
+  const ParsedEvents parsed = ParseEvents(
+      "# a drag of the XY thumb\n"
+      "\n"
+      "   \t\n"
+      "  # indented comment\n"
+      "scroll 1003 SB_THUMBTRACK 40\r\n"
+      "scroll 1003 SB_ENDSCROLL 0\n"
+      "click 1009\n"
+      "paint",  // no newline at the end
+      "drag.events");
+  ASSERT_FALSE(parsed.error) << parsed.error->ToString();
+  const std::vector<Event> expected = {Scroll(1003, 5, 40), Scroll(1003, 8, 0), ClickEvent{1009},
+                                       PaintEvent{}};
+  EXPECT_EQ(parsed.events, expected);
+}
+
+TEST(EventsFile, EmptyTextHasNoEvents) {
+  for (const char* text : {"", "\n\n", "# only a comment\n"}) {
+    const ParsedEvents parsed = ParseEvents(text, "empty.events");
+    EXPECT_FALSE(parsed.error) << text;
+    EXPECT_TRUE(parsed.events.empty()) << text;
+  }
+}
+
+TEST(EventsFile, TheFirstBadLineIsReported) {
+  const ParsedEvents parsed = ParseEvents("paint\r\n\r\nclick 1\r\nwobble\r\n", "crlf.events");
+  ASSERT_TRUE(parsed.error);
+  EXPECT_EQ(parsed.error->ToString(),
+            "crlf.events:3: click ID 1 is not a viewer button (1002, 1007, 1009 or 1010)");
+}
+
+TEST(EventsFile, ReadsAFileAndNamesItInErrors) {
+  const std::string path = ::testing::TempDir() + "events_test_read.events";
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  std::fputs("click 1009\nscroll 1008 SB_LINEDOWN\n", file);
+  std::fclose(file);
+
+  const ParsedEvents parsed = replay::ReadEvents(path);
+  ASSERT_TRUE(parsed.error);
+  EXPECT_EQ(parsed.error->ToString(), path + ":2: scroll needs BAR CODE POS; POS is missing");
+  std::remove(path.c_str());
+}
+
+TEST(EventsFile, AFileThatCannotBeReadIsAnError) {
+  const ParsedEvents missing = replay::ReadEvents("/nonexistent-folder/x.events");
+  ASSERT_TRUE(missing.error);
+  EXPECT_EQ(missing.error->ToString(),
+            "/nonexistent-folder/x.events: cannot open: No such file or directory");
+
+  // A folder opens like a file on Linux but does not read.
+  const ParsedEvents folder = replay::ReadEvents(::testing::TempDir());
+  ASSERT_TRUE(folder.error);
+  EXPECT_NE(folder.error->message.find("cannot read"), std::string::npos)
+      << folder.error->message;
+}
+
+}  // namespace
