@@ -39,7 +39,5 @@
 #define IDC_INSTRUCCIONES 1012
 #define IDC_TEXTO 1014
 
-/* The version block */
-#define VS_VERSION_INFO_ID 1
 
 #endif
