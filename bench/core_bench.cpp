@@ -1,0 +1,247 @@
+// Benchmarks of the core: the floor (a bare fill and block copy), the model's
+// steps, whole frames on the software canvas and on QPainter, a whole scroll
+// event, and the heap allocations of a frame and of a scroll event.
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "bench/alloc_counter.h"
+#include "bench/qpainter_surface.h"
+#include "geometry/polytope.h"
+#include "geometry/projection.h"
+#include "geometry/rotation.h"
+#include "geometry/section.h"
+#include "viewer/control_ids.h"
+#include "viewer/controls.h"
+#include "viewer/frame.h"
+#include "viewer/software_canvas.h"
+#include "viewer/view_state.h"
+
+namespace {
+
+// A client area large enough for the square at (kFrameLeft, kFrameTop).
+constexpr int kWindowWidth = 794;
+constexpr int kWindowHeight = 548;
+
+class NullBars final : public ScrollBars {
+ public:
+  void SetScrollRange(int, int32_t, int32_t) override {}
+  void SetScrollPos(int, int32_t) override {}
+};
+
+struct WindowBuffer {
+  std::vector<uint32_t> pixels = std::vector<uint32_t>(size_t{kWindowWidth} * kWindowHeight);
+  WindowImage image() { return {pixels.data(), kWindowWidth, kWindowHeight, kWindowWidth}; }
+};
+
+std::unique_ptr<Viewer> ResetViewer() {
+  auto viewer = std::make_unique<Viewer>();
+  NullBars bars;
+  ResetView(*viewer, bars);
+  return viewer;
+}
+
+// The reset pose turned in the three planes with T, so that no vertex lies on
+// T = 0 and the section is a general one.
+std::unique_ptr<Viewer> TurnedViewer() {
+  auto viewer = ResetViewer();
+  const struct {
+    RotationPlane plane;
+    int32_t degrees;
+  } turns[] = {{RotationPlane::ZT, 17}, {RotationPlane::YT, 29}, {RotationPlane::XT, 41}};
+  for (const auto& turn : turns) {
+    SetPlaneAngle(viewer->rotations, turn.plane, turn.degrees);
+    RotatePolytope(viewer->rotations, turn.plane, viewer->polytope);
+  }
+  return viewer;
+}
+
+// The floor: what any frame of this size costs at least, a fill of the canvas
+// and a copy of the square into the window.
+void BM_Floor(benchmark::State& state) {
+  std::vector<uint32_t> canvas(size_t{kCanvasSize} * kCanvasSize);
+  WindowBuffer window;
+  uint32_t colour = 0xFF404040u;
+  for (auto _ : state) {
+    std::fill(canvas.begin(), canvas.end(), colour);
+    for (int y = 0; y < kFrameSize; ++y) {
+      std::memcpy(&window.pixels[size_t(kFrameTop + y) * kWindowWidth + kFrameLeft],
+                  &canvas[size_t(y) * kCanvasSize], kFrameSize * sizeof(uint32_t));
+    }
+    benchmark::DoNotOptimize(window.pixels.data());
+    benchmark::ClobberMemory();
+    colour ^= 1;
+  }
+}
+BENCHMARK(BM_Floor);
+
+void BM_BuildHypercube(benchmark::State& state) {
+  auto viewer = std::make_unique<Viewer>();
+  for (auto _ : state) {
+    BuildHypercube(viewer->polytope);
+    benchmark::DoNotOptimize(viewer->polytope);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_BuildHypercube);
+
+void BM_ResetView(benchmark::State& state) {
+  auto viewer = std::make_unique<Viewer>();
+  NullBars bars;
+  for (auto _ : state) {
+    ResetView(*viewer, bars);
+    benchmark::DoNotOptimize(*viewer);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_ResetView);
+
+// One arrow step of the XY bar: the angle, then the turn of all 16 vertices.
+void BM_SetPlaneAngleRotatePolytope(benchmark::State& state) {
+  auto viewer = ResetViewer();
+  for (auto _ : state) {
+    SetPlaneAngle(viewer->rotations, RotationPlane::XY, kRotationStep);
+    RotatePolytope(viewer->rotations, RotationPlane::XY, viewer->polytope);
+    benchmark::DoNotOptimize(viewer->polytope);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_SetPlaneAngleRotatePolytope);
+
+void BM_ComputeSection(benchmark::State& state, bool turned) {
+  auto viewer = turned ? TurnedViewer() : ResetViewer();
+  for (auto _ : state) {
+    ComputeSection(viewer->polytope, 0, viewer->section);
+    benchmark::DoNotOptimize(viewer->section);
+    benchmark::ClobberMemory();
+  }
+  state.counters["points"] = viewer->section.pointCount;
+  state.counters["entries"] = viewer->section.lastEntry + 1;
+}
+BENCHMARK_CAPTURE(BM_ComputeSection, reset_c0, false);
+BENCHMARK_CAPTURE(BM_ComputeSection, turned_c0, true);
+
+// Both projections of all 16 vertices, once each.
+void BM_ProjectVertices(benchmark::State& state) {
+  auto viewer = TurnedViewer();
+  Point4 projected[kProjectedCapacity];
+  for (auto _ : state) {
+    for (int32_t i = 0; i < viewer->polytope.vertexCount; ++i) {
+      ProjectAlongT(viewer->polytope.vertices[i], projected[i]);
+      ProjectAlongX(projected[i], projected[i]);
+    }
+    benchmark::DoNotOptimize(projected);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_ProjectVertices);
+
+// The geometry of one frame with both pictures, as the renderer does it:
+// 16 T projections, 64 X projections (each end of each edge) and one section.
+void BM_FrameGeometry(benchmark::State& state) {
+  auto viewer = TurnedViewer();
+  Point4 projected[kProjectedCapacity];
+  for (auto _ : state) {
+    const Polytope& polytope = viewer->polytope;
+    for (int32_t i = 0; i < polytope.vertexCount; ++i) {
+      ProjectAlongT(polytope.vertices[i], projected[i]);
+    }
+    for (int32_t k = 0; k < polytope.edgeCount; ++k) {
+      ProjectAlongX(projected[polytope.edges[k].start], projected[polytope.edges[k].start]);
+      ProjectAlongX(projected[polytope.edges[k].end], projected[polytope.edges[k].end]);
+    }
+    ComputeSection(polytope, 0, viewer->section);
+    benchmark::DoNotOptimize(projected);
+    benchmark::DoNotOptimize(viewer->section);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_FrameGeometry);
+
+enum Pictures { kProjection = 1, kSection = 2, kBoth = 3 };
+
+void SetPictures(Viewer& viewer, int pictures) {
+  viewer.view.showProjection = (pictures & kProjection) != 0 ? 1 : 0;
+  viewer.view.showSection = (pictures & kSection) != 0 ? 1 : 0;
+}
+
+// Heap allocations per call of `step`, over enough calls to see a stray one.
+template <typename Step>
+double AllocationsPerCall(Step step) {
+  constexpr int kCalls = 256;
+  const uint64_t before = HeapAllocationCount();
+  for (int i = 0; i < kCalls; ++i) step();
+  return static_cast<double>(HeapAllocationCount() - before) / kCalls;
+}
+
+void BM_RenderFrame(benchmark::State& state, int pictures) {
+  auto viewer = ResetViewer();
+  SetPictures(*viewer, pictures);
+  WindowBuffer window;
+  SoftwareCanvas canvas(window.image());
+  state.counters["allocs_per_frame"] =
+      AllocationsPerCall([&] { RenderFrame(*viewer, canvas); });
+  for (auto _ : state) {
+    RenderFrame(*viewer, canvas);
+    benchmark::DoNotOptimize(window.pixels.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK_CAPTURE(BM_RenderFrame, projection, kProjection);
+BENCHMARK_CAPTURE(BM_RenderFrame, section, kSection);
+BENCHMARK_CAPTURE(BM_RenderFrame, both, kBoth);
+
+// The same frame, geometry included, drawn with QPainter into a QImage.
+void BM_RenderFrameQPainter(benchmark::State& state, int pictures) {
+  auto viewer = ResetViewer();
+  SetPictures(*viewer, pictures);
+  QImage window(kWindowWidth, kWindowHeight, QImage::Format_RGB32);
+  window.fill(Qt::black);
+  QPainterSurface surface(window);
+  for (auto _ : state) {
+    RenderFrame(*viewer, surface);
+    benchmark::DoNotOptimize(window.constBits());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK_CAPTURE(BM_RenderFrameQPainter, both, kBoth);
+
+// One whole arrow click on the XY bar: the turn, the bar, the frame. The
+// position is wound back before the bar's end so that every call turns.
+void BM_OnVScrollLineDown(benchmark::State& state) {
+  auto viewer = ResetViewer();
+  NullBars bars;
+  WindowBuffer window;
+  SoftwareCanvas canvas(window.image());
+  int32_t& position = viewer->view.rotationPos[IndexOf(RotationPlane::XY)];
+  auto step = [&] {
+    if (position + kRotationStep > kRotationMax) position = 0;
+    OnVScroll(*viewer, bars, canvas, kScrollLineDown, 0, IDC_ROT_XY);
+  };
+  state.counters["allocs_per_event"] = AllocationsPerCall(step);
+  for (auto _ : state) {
+    step();
+    benchmark::DoNotOptimize(window.pixels.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_OnVScrollLineDown);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // QPainter wants an application object; no window is ever shown.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  QGuiApplication app(argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
