@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -190,6 +192,8 @@ struct UsageCase {
   const char* name;
   const char* arguments;
   const char* names;  // what the first line of standard error must name
+
+  friend void PrintTo(const UsageCase& row, std::ostream* os) { *os << row.name; }
 };
 
 class CliUsageTest : public CliTest, public ::testing::WithParamInterface<UsageCase> {};

@@ -2,6 +2,8 @@
 // kind of bad line with its exact message, and whole files.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstdio>
 #include <string>
 
@@ -20,6 +22,8 @@ struct GoodLine {
   const char* name;
   const char* line;
   Event event;
+
+  friend void PrintTo(const GoodLine& row, std::ostream* os) { *os << row.name; }
 };
 
 class GoodLineTest : public ::testing::TestWithParam<GoodLine> {};
@@ -63,6 +67,8 @@ struct BadLine {
   const char* name;
   const char* line;
   const char* message;
+
+  friend void PrintTo(const BadLine& row, std::ostream* os) { *os << row.name; }
 };
 
 class BadLineTest : public ::testing::TestWithParam<BadLine> {};

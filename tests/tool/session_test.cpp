@@ -2,6 +2,8 @@
 // event does what the dialog's handler does, ending in a frame.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstring>
 
 #include "tools/replay/replay.h"
@@ -88,6 +90,8 @@ struct Case {
   const char* name;
   std::vector<Event> events;
   void (*handlers)(Direct&);
+
+  friend void PrintTo(const Case& row, std::ostream* os) { *os << row.name; }
 };
 
 class SessionMatchesHandlers : public ::testing::TestWithParam<Case> {};
