@@ -12,6 +12,8 @@
 #include <QPaintEvent>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QWindow>
 
 #include <cstdio>
@@ -77,6 +79,16 @@ QString StripPrefix(const QString& text) {
     out += text[i];
   }
   return out;
+}
+
+// The dialog font's space is a third of an em, wider than this font's; shown
+// with U+2004 (three-per-em space), texts laid out with spaces, such as the
+// row of bar names, keep their places.
+void SetStaticText(QLabel* label, const QString& text) {
+  label->setProperty(kSourceTextProperty, text);
+  QString shown = text;
+  shown.replace(QChar(u' '), QChar(0x2004));
+  label->setText(shown);
 }
 
 QImage ImageOf(const resources::Pixels& pixels) {
@@ -167,9 +179,21 @@ const resources::ResourceFile& Resources() {
 
 QFont DialogFont() {
   QFont font(QStringLiteral("Liberation Sans"));
-  font.setPixelSize(11);  // 8 points at 96 dpi, as the templates ask
+  // Its letters average 5.8 pixels at this size, the width the 6 x 13 base
+  // units of the 8-point dialog font stand for.
+  font.setPixelSize(10);
   font.setStyleHint(QFont::SansSerif);
   return font;
+}
+
+QString TextOf(const QWidget* widget) {
+  if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+    const QVariant source = label->property(kSourceTextProperty);
+    return source.isValid() ? source.toString() : label->text();
+  }
+  if (const auto* button = qobject_cast<const QPushButton*>(widget)) return button->text();
+  if (const auto* box = qobject_cast<const QGroupBox*>(widget)) return box->title();
+  return widget->windowTitle();
 }
 
 HWND HandleOf(const QWidget* widget) {
@@ -188,6 +212,40 @@ QIcon IconOf(HICON icon) {
   if (record == nullptr) return QIcon();
   if (record->icon.isNull()) record->icon = QIcon(QPixmap::fromImage(record->image));
   return record->icon;
+}
+
+// ---------------------------------------------------------------------------
+// Controls
+
+void PushButtonWidget::paintEvent(QPaintEvent* /*event*/) {
+  QStylePainter painter(this);
+  QStyleOptionButton option;
+  initStyleOption(&option);
+  option.text.clear();
+  painter.drawControl(QStyle::CE_PushButton, option);
+  QRect face = rect().adjusted(1, 1, -1, -1);
+  if (isDown()) face.translate(1, 1);
+  painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+  painter.drawText(face, Qt::AlignCenter | Qt::TextShowMnemonic, text());
+}
+
+void GroupBoxWidget::paintEvent(QPaintEvent* /*event*/) {
+  QPainter painter(this);
+  // The caption sits one pixel down, so that an accent over a capital (Ó)
+  // stays inside the control, as the dialog font's internal leading keeps it.
+  const QFontMetrics metrics(font());
+  const int top = 1 + metrics.height() / 2;
+  const QRect frame(0, top, width() - 2, height() - top - 2);
+  painter.setPen(palette().color(QPalette::Dark));
+  painter.drawRect(frame);
+  painter.setPen(palette().color(QPalette::Light));
+  painter.drawRect(frame.translated(1, 1));
+  if (title().isEmpty()) return;
+  const int textWidth = metrics.horizontalAdvance(title());
+  const QRect textRect(8, 1, textWidth + 4, metrics.height());
+  painter.fillRect(textRect, palette().color(QPalette::Window));
+  painter.setPen(palette().color(QPalette::WindowText));
+  painter.drawText(textRect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop, title());
 }
 
 // ---------------------------------------------------------------------------
@@ -240,12 +298,12 @@ void DialogWindow::BuildControl(const resources::DialogControl& control) {
   if (control.classAtom == kAtomButton || className == u"BUTTON") {
     className = QStringLiteral("BUTTON");
     if ((style & kBsTypeMask) == kBsGroupBox) {
-      auto* box = new QGroupBox(text, this);
+      auto* box = new GroupBoxWidget(text, this);
       box->setFocusPolicy(Qt::NoFocus);
       box->setAttribute(Qt::WA_TransparentForMouseEvents);
       widget = box;
     } else {
-      auto* button = new QPushButton(text, this);
+      auto* button = new PushButtonWidget(text, this);
       button->setAutoDefault(true);
       button->setDefault((style & kBsTypeMask) == kBsDefPushButton);
       button->setFocusPolicy((style & kWsTabStop) != 0 ? Qt::StrongFocus : Qt::ClickFocus);
@@ -278,7 +336,7 @@ void DialogWindow::BuildControl(const resources::DialogControl& control) {
       }
     } else {
       label->setWordWrap(true);
-      label->setText((style & kSsNoPrefix) != 0 ? text : StripPrefix(text));
+      SetStaticText(label, (style & kSsNoPrefix) != 0 ? text : StripPrefix(text));
       const Qt::Alignment horizontal =
           type == kSsCenter ? Qt::AlignHCenter : type == kSsRight ? Qt::AlignRight : Qt::AlignLeft;
       label->setAlignment(horizontal | Qt::AlignTop);
@@ -529,7 +587,7 @@ void CWnd::SetWindowText(const char* text) {
   const QString value = qtfw::FromNarrow(text);
   if (widget == nullptr) return;
   if (auto* label = qobject_cast<QLabel*>(widget)) {
-    label->setText(value);
+    qtfw::SetStaticText(label, value);
   } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
     button->setText(value);
   } else if (auto* box = qobject_cast<QGroupBox*>(widget)) {
@@ -541,18 +599,8 @@ void CWnd::SetWindowText(const char* text) {
 
 CString CWnd::GetWindowText() const {
   QWidget* widget = WidgetOf(m_hWnd);
-  QString value;
   if (widget == nullptr) return CString();
-  if (auto* label = qobject_cast<QLabel*>(widget)) {
-    value = label->text();
-  } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
-    value = button->text();
-  } else if (auto* box = qobject_cast<QGroupBox*>(widget)) {
-    value = box->title();
-  } else {
-    value = widget->windowTitle();
-  }
-  return CString(value.toUtf8().toStdString());
+  return CString(qtfw::TextOf(widget).toUtf8().toStdString());
 }
 
 CMenu* CWnd::GetSystemMenu(BOOL /*bRevert*/) const {

@@ -5,8 +5,10 @@
 #pragma once
 
 #include <QDialog>
+#include <QGroupBox>
 #include <QImage>
 #include <QMenu>
+#include <QPushButton>
 #include <QRegion>
 #include <QScrollBar>
 #include <QStyle>
@@ -43,6 +45,10 @@ QWidget* WidgetOf(HWND handle);
 // Names of the properties every control widget carries.
 inline constexpr const char* kControlIdProperty = "controlId";
 inline constexpr const char* kControlClassProperty = "controlClass";
+inline constexpr const char* kSourceTextProperty = "sourceText";
+
+// A control's text as the program set it (a window's caption for a dialog).
+QString TextOf(const QWidget* widget);
 
 // A vertical scroll bar that behaves as the Win32 control: it reports each
 // gesture as scroll codes and moves only when its position is set. An arrow
@@ -85,6 +91,30 @@ class ScrollBarWidget final : public QScrollBar {
   bool dragging_ = false;
   int dragOffset_ = 0;  // from the thumb's top (or left) edge to the grip point
   int trackPosition_ = 0;
+};
+
+// A push button whose caption may use the whole face, as a Win32 button's
+// does, instead of the style's wider text margins.
+class PushButtonWidget final : public QPushButton {
+  Q_OBJECT
+
+ public:
+  PushButtonWidget(const QString& text, QWidget* parent) : QPushButton(text, parent) {}
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};
+
+// A group box drawn as the Win32 one: an etched frame whose top edge runs
+// through the middle of the caption.
+class GroupBoxWidget final : public QGroupBox {
+  Q_OBJECT
+
+ public:
+  GroupBoxWidget(const QString& title, QWidget* parent) : QGroupBox(title, parent) {}
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
 };
 
 // The window of one CDialog while it runs.
