@@ -1,10 +1,11 @@
 // The events-file parser: each kind of good line and the event it gives, each
 // kind of bad line with its exact message, and whole files.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <cstdio>
+#include <ostream>
 #include <string>
 
 #include "tools/replay/replay.h"
@@ -181,7 +182,8 @@ TEST(EventsFile, TheFirstBadLineIsReported) {
 }
 
 TEST(EventsFile, ReadsAFileAndNamesItInErrors) {
-  const std::string path = ::testing::TempDir() + "events_test_read.events";
+  const std::string path =
+      ::testing::TempDir() + "events_test_read-" + std::to_string(::getpid()) + ".events";
   std::FILE* file = std::fopen(path.c_str(), "wb");
   ASSERT_NE(file, nullptr);
   std::fputs("click 1009\nscroll 1008 SB_LINEDOWN\n", file);

@@ -2,9 +2,8 @@
 // event does what the dialog's handler does, ending in a frame.
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <cstring>
+#include <ostream>
 
 #include "tools/replay/replay.h"
 #include "viewer/control_ids.h"
