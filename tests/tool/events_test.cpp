@@ -146,6 +146,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"ClickNotANumber", "click Ambos", "click ID \"Ambos\" is not an integer"},
         BadLine{"ClickAboveInt32", "click 4294968298",
                 "click ID \"4294968298\" is outside the 32-bit range -2147483648..2147483647"},
+        BadLine{"LongFieldIsCutShort",
+                "paint 0123456789012345678901234567890123456789012345678901234567890123456789",
+                "paint takes no fields; unexpected \"0123456789012345678901234567890123456789...\""},
         BadLine{"PaintWithField", "paint 1", "paint takes no fields; unexpected \"1\""}),
     [](const auto& info) { return std::string(info.param.name); });
 

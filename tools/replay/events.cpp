@@ -32,7 +32,13 @@ std::vector<std::string_view> SplitFields(std::string_view line) {
   return fields;
 }
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+// A field as the message shows it: quoted, and cut short so that a runaway
+// line does not flood the terminal.
+std::string Quoted(std::string_view text) {
+  constexpr size_t kShown = 40;
+  if (text.size() > kShown) return "\"" + std::string(text.substr(0, kShown)) + "...\"";
+  return "\"" + std::string(text) + "\"";
+}
 
 enum class NumberStatus { kOk, kNotANumber, kOutOfRange };
 
