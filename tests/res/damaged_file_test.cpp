@@ -20,14 +20,15 @@ using restest::Bytes;
 std::optional<std::string> ReadEverything(const Bytes& bytes) {
   try {
     ResourceFile f = ResourceFile::Parse(bytes);
-    f.validate();
-    f.dialog(100);
-    f.dialog(102);
-    f.dialog(130);
+    f.validate();  // decodes every resource once
+    const std::pair<std::uint16_t, std::uint16_t> needed[] = {
+        {resources::kTypeDialog, 100},      {resources::kTypeDialog, 102}, {resources::kTypeDialog, 130},
+        {resources::kTypeGroupIcon, 128}, {resources::kTypeBitmap, 138}, {resources::kTypeVersion, 1}};
+    for (auto [type, id] : needed) {
+      auto t = resources::ResourceName::Id(type), n = resources::ResourceName::Id(id);
+      if (!f.find(t, n)) throw ResourceError(resources::DescribeResource(t, n) + ": not found in the resource file");
+    }
     f.string(101);
-    f.iconGroup(128);
-    f.bitmap(138);
-    f.version(1);
     return std::nullopt;
   } catch (const ResourceError& e) {
     return std::string(e.what());
@@ -230,10 +231,20 @@ INSTANTIATE_TEST_SUITE_P(Script, DamagedData, testing::ValuesIn(kDataDamage),
                          [](const testing::TestParamInfo<DataDamage>& info) { return info.param.name; });
 
 // Every single byte inverted in turn: errors must be ResourceErrors naming a
-// resource; some flips (in texts, pixels, padding) are harmless and read.
+// resource; some flips (in texts, padding) are harmless and read. The colour
+// tables and pixel rows of the images are left out: any value is valid there.
 TEST_F(DamagedScript, EveryByteInvertedReadsOrFailsCleanly) {
-  int failures = 0;
+  auto inImageBody = [&](std::size_t at) {
+    for (const Layout& l : entries_)
+      if ((l.type == resources::kTypeBitmap || l.type == resources::kTypeIcon) && at >= l.data + 40 &&
+          at < l.dataEnd)
+        return true;
+    return false;
+  };
+  int flips = 0, failures = 0;
   for (std::size_t at = 0; at < intact_.size(); ++at) {
+    if (inImageBody(at)) continue;
+    ++flips;
     Bytes bytes = intact_;
     bytes[at] ^= 0xFF;
     if (auto error = ReadEverything(bytes)) {
@@ -241,6 +252,7 @@ TEST_F(DamagedScript, EveryByteInvertedReadsOrFailsCleanly) {
       EXPECT_TRUE(std::regex_search(*error, kNamesAResource)) << at << ": " << *error;
     }
   }
+  EXPECT_GT(flips, 3000);
   EXPECT_GT(failures, 0);
 }
 
