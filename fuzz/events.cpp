@@ -1,0 +1,137 @@
+// Byte decoding of message runs. Layout of one event, from a kind byte k:
+//   k & 0x0F  0..8   a scroll message: an id byte, a code byte, a position
+//             9..13  "Proyección", "Sección", "Ambos", "Inicializar", a repaint
+//             14, 15 a raw scroll message: id (or none), code and position
+//                    each taken whole from the input
+//   k & 0x80  the position is four raw bytes instead of a value in the range
+// Missing bytes at the end of the input read as zero.
+#include "fuzz/events.h"
+
+#include <cstring>
+#include <iterator>
+
+#include "viewer/control_ids.h"
+#include "viewer/controls.h"
+#include "viewer/view_state.h"
+
+const int kBarIds[kBarCount] = {IDC_TRS,    IDC_ROT_YZ, IDC_ROT_XZ, IDC_ROT_XY,
+                                IDC_ROT_ZT, IDC_ROT_YT, IDC_ROT_XT};
+
+BarRange RangeOfBar(int barId) {
+  if (barId == IDC_TRS) return {-kCutLimit, kCutLimit};
+  return {0, kRotationMax};
+}
+
+namespace {
+
+// Ids that are no scroll bar: the dialog's buttons, 0, -1 and a far one.
+constexpr int kOtherIds[] = {IDC_PROYECCION, IDC_SECCION, IDC_AMBOS, IDC_INICIALIZAR,
+                             1011,           1012,        0,         -1,
+                             999,            65535};
+
+class ByteReader {
+ public:
+  ByteReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+
+  bool empty() const { return offset_ >= size_; }
+
+  uint8_t Byte() { return offset_ < size_ ? data_[offset_++] : 0; }
+
+  uint16_t Short() {
+    const uint16_t low = Byte();
+    return static_cast<uint16_t>(low | (uint16_t{Byte()} << 8));
+  }
+
+  uint32_t Word() {
+    uint32_t value = 0;
+    for (int i = 0; i < 4; ++i) value |= uint32_t{Byte()} << (8 * i);
+    return value;
+  }
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+  size_t offset_ = 0;
+};
+
+int32_t InRange(BarRange range, uint16_t raw) {
+  const uint32_t span = static_cast<uint32_t>(range.maximum - range.minimum) + 1;
+  return range.minimum + static_cast<int32_t>(raw % span);
+}
+
+int32_t AsSigned(uint32_t raw) {
+  int32_t value;
+  std::memcpy(&value, &raw, sizeof value);
+  return value;
+}
+
+Event DecodeScroll(ByteReader& in, uint8_t kind) {
+  Event event;
+  event.kind = EventKind::kScroll;
+
+  const uint8_t idByte = in.Byte();
+  const int slot = idByte % 9;
+  if (slot < kBarCount) {
+    event.barId = kBarIds[slot];
+  } else if (slot == 8) {
+    event.barId = kOtherIds[(idByte / 9) % std::size(kOtherIds)];
+  }  // slot 7: the message names no control
+
+  const uint8_t codeByte = in.Byte();
+  event.code = codeByte % 10 < 9 ? codeByte % 10 : 9u + codeByte / 10;
+
+  const bool thumb = event.code == kScrollThumbPosition || event.code == kScrollThumbTrack;
+  if (kind & 0x80) {
+    event.pos = AsSigned(in.Word());
+  } else if (thumb) {
+    event.pos = InRange(RangeOfBar(event.barId.value_or(0)), in.Short());
+  }
+  return event;
+}
+
+Event DecodeRawScroll(ByteReader& in) {
+  Event event;
+  event.kind = EventKind::kScroll;
+  if (in.Byte() & 1) event.barId = AsSigned(in.Word());
+  event.code = in.Word();
+  event.pos = AsSigned(in.Word());
+  return event;
+}
+
+}  // namespace
+
+std::vector<Event> DecodeEvents(const uint8_t* data, size_t size, size_t maxEvents) {
+  std::vector<Event> events;
+  ByteReader in(data, size);
+  while (!in.empty() && events.size() < maxEvents) {
+    const uint8_t kind = in.Byte();
+    const int selector = kind & 0x0F;
+    Event event;
+    if (selector <= 8) {
+      event = DecodeScroll(in, kind);
+    } else if (selector >= 14) {
+      event = DecodeRawScroll(in);
+    } else {
+      constexpr EventKind kButtons[] = {EventKind::kProyeccion, EventKind::kSeccion,
+                                        EventKind::kAmbos, EventKind::kInicializar,
+                                        EventKind::kPaint};
+      event.kind = kButtons[selector - 9];
+    }
+    events.push_back(event);
+  }
+  return events;
+}
+
+std::string Describe(const Event& event) {
+  switch (event.kind) {
+    case EventKind::kScroll:
+      return "scroll id=" + (event.barId ? std::to_string(*event.barId) : std::string("none")) +
+             " code=" + std::to_string(event.code) + " pos=" + std::to_string(event.pos);
+    case EventKind::kProyeccion: return "Proyeccion";
+    case EventKind::kSeccion: return "Seccion";
+    case EventKind::kAmbos: return "Ambos";
+    case EventKind::kInicializar: return "Inicializar";
+    case EventKind::kPaint: return "paint";
+  }
+  return "?";
+}

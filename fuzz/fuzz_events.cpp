@@ -1,0 +1,30 @@
+// Fuzz target: arbitrary bytes become a run of scroll messages and button
+// clicks, each taken through the real handlers and checked afterwards.
+#include <cstdio>
+#include <cstdlib>
+
+#include "fuzz/events.h"
+#include "fuzz/viewer_harness.h"
+
+namespace {
+// Enough for long gestures; longer inputs only slow the search down.
+constexpr size_t kMaxEvents = 200;
+// Every event is checked and drawn twice; the pixels of the two frames and of
+// the whole window are looked at after one event in this many and after the
+// last, since rasterising costs many times the rest of an event.
+constexpr size_t kPixelCheckEvery = 8;
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::vector<Event> events = DecodeEvents(data, size, kMaxEvents);
+  ViewerHarness harness;
+  for (size_t i = 0; i < events.size(); ++i) {
+    const bool checkPixels = i % kPixelCheckEvery == 0 || i + 1 == events.size();
+    const std::string fault = harness.Apply(events[i], checkPixels);
+    if (!fault.empty()) {
+      std::fprintf(stderr, "viewer rule broken %s\n", fault.c_str());
+      std::abort();
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,158 @@
+// The event harness: real runs pass, and each kind of broken state is caught
+// by the next event's checks.
+#include "fuzz/viewer_harness.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "viewer/control_ids.h"
+#include "viewer/controls.h"
+#include "viewer/frame.h"
+
+namespace {
+
+Event Scroll(std::optional<int> barId, uint32_t code, int32_t pos = 0) {
+  Event event;
+  event.kind = EventKind::kScroll;
+  event.barId = barId;
+  event.code = code;
+  event.pos = pos;
+  return event;
+}
+
+Event Button(EventKind kind) {
+  Event event;
+  event.kind = kind;
+  return event;
+}
+
+TEST(ViewerHarness, GesturesAndResetPass) {
+  ViewerHarness harness;
+  const Event run[] = {Button(EventKind::kAmbos),
+                       Scroll(IDC_ROT_ZT, kScrollThumbTrack, 37),
+                       Scroll(IDC_ROT_ZT, kScrollThumbPosition, 37),
+                       Scroll(IDC_ROT_ZT, kScrollEnd),
+                       Scroll(IDC_TRS, kScrollLineDown),
+                       Scroll(IDC_TRS, kScrollThumbTrack, -150),
+                       Scroll(IDC_ROT_XT, kScrollLineDown),
+                       Button(EventKind::kPaint),
+                       Button(EventKind::kInicializar)};
+  for (const Event& event : run) ASSERT_EQ(harness.Apply(event), "") << Describe(event);
+  EXPECT_EQ(harness.stats().events, 9);
+  // Each event's frame and the check's second drawing of it.
+  EXPECT_EQ(harness.stats().frames, 18);
+  EXPECT_EQ(harness.stats().turnsSinceReset, 3);
+  EXPECT_GE(harness.stats().largestEntryCount, 24);
+}
+
+TEST(ViewerHarness, CountsTurnsUntilTheReset) {
+  ViewerHarness harness;
+  ASSERT_EQ(harness.Apply(Scroll(IDC_ROT_YZ, kScrollLineUp)), "");
+  ASSERT_EQ(harness.Apply(Scroll(IDC_ROT_YZ, kScrollThumbTrack, 10)), "");
+  ASSERT_EQ(harness.Apply(Scroll(IDC_ROT_YZ, kScrollPageDown)), "");
+  ASSERT_EQ(harness.Apply(Scroll(IDC_TRS, kScrollLineDown)), "");
+  EXPECT_EQ(harness.stats().turnsSinceReset, 5);
+  ASSERT_EQ(harness.Apply(Button(EventKind::kInicializar)), "");
+  EXPECT_EQ(harness.stats().turnsSinceReset, 3);
+}
+
+// A turn by any angle is still a turn, so even hostile thumb positions keep
+// every line end near the centre.
+TEST(ViewerHarness, HostilePositionsKeepEveryRule) {
+  ViewerHarness harness;
+  const Event run[] = {Button(EventKind::kAmbos),
+                       Scroll(IDC_ROT_XT, kScrollThumbTrack, INT32_MIN),
+                       Scroll(IDC_ROT_XT, kScrollThumbTrack, INT32_MAX),
+                       Scroll(IDC_ROT_XT, kScrollLineDown),
+                       Scroll(IDC_ROT_ZT, kScrollThumbTrack, 123456789),
+                       Scroll(IDC_TRS, kScrollThumbTrack, INT32_MAX),
+                       Scroll(IDC_TRS, kScrollLineDown),
+                       Scroll(IDC_TRS, kScrollThumbTrack, INT32_MIN),
+                       Scroll(IDC_TRS, kScrollLineUp),
+                       Scroll(std::nullopt, kScrollThumbTrack, 5),
+                       Scroll(-1, 0xFFFFFFFFu, 5),
+                       Button(EventKind::kInicializar)};
+  for (const Event& event : run) ASSERT_EQ(harness.Apply(event), "") << Describe(event);
+  EXPECT_LE(harness.stats().farthestLineEnd, kLineEndBound);
+}
+
+TEST(ViewerHarness, VertexOffItsSphereIsCaught) {
+  ViewerHarness harness;
+  Point4& vertex = harness.mutable_viewer().polytope.vertices[5];
+  for (int i = 0; i < 4; ++i) vertex[i] *= 1.0 + 1e-9;
+  const std::string fault = harness.Apply(Button(EventKind::kPaint));
+  EXPECT_NE(fault.find("from the origin"), std::string::npos) << fault;
+  EXPECT_GT(harness.stats().largestDrift, 3e-7);
+}
+
+TEST(ViewerHarness, SwitchThatIsNeitherZeroNorOneIsCaught) {
+  ViewerHarness harness;
+  harness.mutable_viewer().view.showProjection = 2;
+  EXPECT_NE(harness.Apply(Button(EventKind::kPaint)).find("switch"), std::string::npos);
+}
+
+TEST(ViewerHarness, BarThatNoLongerShowsTheStateIsCaught) {
+  ViewerHarness harness;
+  harness.mutable_viewer().view.rotationPos[IndexOf(RotationPlane::XY)] = 40;
+  const std::string fault = harness.Apply(Button(EventKind::kPaint));
+  EXPECT_NE(fault.find("bar 1003 shows 32"), std::string::npos) << fault;
+}
+
+TEST(ViewerHarness, ChangedTableCountIsCaught) {
+  ViewerHarness harness;
+  harness.mutable_viewer().polytope.edgeCount = 31;
+  EXPECT_NE(harness.Apply(Button(EventKind::kPaint)).find("counts"), std::string::npos);
+}
+
+TEST(ViewerHarness, LineEndFarFromTheCentreIsCaught) {
+  ViewerHarness harness;
+  // Off the sphere, where no turn can take a vertex: drawn about 150 px out,
+  // still inside the square.
+  harness.mutable_viewer().polytope.vertices[0] = Point4{{200.0, 100.0, 412.0, 0.0}};
+  const std::string fault = harness.Apply(Button(EventKind::kPaint));
+  EXPECT_NE(fault.find("a line end lies 149."), std::string::npos) << fault;
+}
+
+TEST(ViewerHarness, LineEndOutsideTheSquareIsCaught) {
+  ViewerHarness harness;
+  harness.mutable_viewer().polytope.vertices[0] = Point4{{300.0, 300.0, 400.0, 0.0}};
+  const std::string fault = harness.Apply(Button(EventKind::kPaint));
+  EXPECT_NE(fault.find("line end (428, 200) outside the 400 x 400 square"), std::string::npos)
+      << fault;
+}
+
+TEST(ViewerHarness, WriteOutsideTheSquareIsCaughtByThePixelChecks) {
+  ViewerHarness harness;
+  const WindowImage window = harness.window();
+  window.pixels[size_t(kFrameTop) * window.stride + kFrameLeft - 1] ^= 1;
+  EXPECT_EQ(harness.Apply(Button(EventKind::kPaint), false), "");
+  const std::string fault = harness.Apply(Button(EventKind::kPaint), true);
+  EXPECT_NE(fault.find("window pixel (149, 70) outside the square"), std::string::npos) << fault;
+}
+
+TEST(ViewerHarness, WriteIntoTheGuardBandIsCaught) {
+  ViewerHarness harness;
+  const WindowImage window = harness.window();
+  window.pixels[-1] ^= 1;  // the last guard pixel before the client area
+  const std::string fault = harness.Apply(Button(EventKind::kPaint));
+  EXPECT_NE(fault.find("(-1, 0)"), std::string::npos) << fault;
+}
+
+TEST(ViewerHarness, ResetThatLeavesAnOldPoseIsCaught) {
+  ViewerHarness harness;
+  ASSERT_EQ(harness.Apply(Scroll(IDC_ROT_XY, kScrollLineDown)), "");
+  EXPECT_EQ(harness.CompareWithReset(false), "reset: a rotation position differs");
+  harness.mutable_viewer().view.rotationPos[IndexOf(RotationPlane::XY)] = 32;
+  EXPECT_EQ(harness.CompareWithReset(false), "reset: vertex 0 differs from a fresh reset");
+  ASSERT_EQ(harness.Apply(Button(EventKind::kInicializar)), "");
+  EXPECT_EQ(harness.CompareWithReset(true), "");
+}
+
+TEST(DriftBound, GrowsWithTheTurns) {
+  EXPECT_GT(DriftBound(0), 0.0);
+  EXPECT_LT(DriftBound(1000), DriftBound(1001));
+  EXPECT_DOUBLE_EQ(DriftBound(999), 1000 * DriftBound(0));
+}
+
+}  // namespace

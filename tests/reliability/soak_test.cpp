@@ -1,0 +1,151 @@
+// The soak: a long run of random gestures through the real handlers, each
+// message ending in a frame, with every rule of the event harness checked
+// after each one; then "Inicializar" must bring back the reset pose exactly.
+// Run with --events=N to change the length (one million by default).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+
+#include "fuzz/events.h"
+#include "fuzz/viewer_harness.h"
+#include "viewer/control_ids.h"
+#include "viewer/controls.h"
+
+namespace {
+
+int64_t gEventCount = 1000000;
+// The whole-image checks cost more than everything else; they run on every
+// message of one gesture in this many.
+constexpr int64_t kPixelCheckEvery = 997;
+
+Event Scroll(int barId, uint32_t code, int32_t pos = 0) {
+  Event event;
+  event.kind = EventKind::kScroll;
+  event.barId = barId;
+  event.code = code;
+  event.pos = pos;
+  return event;
+}
+
+Event Button(EventKind kind) {
+  Event event;
+  event.kind = kind;
+  return event;
+}
+
+// Makes gestures as a user would with the real bars: arrow clicks held for a
+// while, thumb drags, trough clicks, the buttons, and now and then a message
+// from no control or with a code no bar sends. Never "Inicializar", so that
+// the drift of a million turns piles up.
+class GestureSource {
+ public:
+  explicit GestureSource(uint64_t seed) : random_(seed) {}
+
+  void Next(const Viewer& viewer, std::vector<Event>& out) {
+    out.clear();
+    const int bar = kBarIds[Uniform(0, kBarCount - 1)];
+    const int kind = Uniform(0, 99);
+    if (kind < 45) {
+      const uint32_t code = Uniform(0, 1) == 0 ? kScrollLineUp : kScrollLineDown;
+      for (int i = Uniform(1, 8); i > 0; --i) out.push_back(Scroll(bar, code));
+      out.push_back(Scroll(bar, kScrollEnd));
+    } else if (kind < 75) {
+      const BarRange range = RangeOfBar(bar);
+      const int32_t from = PositionOf(viewer, bar);
+      const int32_t to = Uniform(range.minimum, range.maximum);
+      const int steps = Uniform(1, 10);
+      for (int i = 1; i <= steps; ++i) {
+        out.push_back(Scroll(bar, kScrollThumbTrack, from + (to - from) * i / steps));
+      }
+      out.push_back(Scroll(bar, kScrollThumbPosition, to));
+      out.push_back(Scroll(bar, kScrollEnd));
+    } else if (kind < 85) {
+      constexpr uint32_t kTrough[] = {kScrollPageUp, kScrollPageDown, kScrollTop, kScrollBottom};
+      out.push_back(Scroll(bar, kTrough[Uniform(0, 3)]));
+      out.push_back(Scroll(bar, kScrollEnd));
+    } else if (kind < 95) {
+      constexpr EventKind kButtons[] = {EventKind::kProyeccion, EventKind::kSeccion,
+                                        EventKind::kAmbos};
+      out.push_back(Button(kButtons[Uniform(0, 2)]));
+    } else if (kind < 98) {
+      Event odd = Scroll(bar, static_cast<uint32_t>(Uniform(9, 1000)));
+      if (Uniform(0, 1) == 0) {
+        odd.barId = Uniform(0, 1) == 0 ? std::optional<int>() : std::optional<int>(IDC_AMBOS);
+        odd.code = kScrollLineDown;
+      }
+      out.push_back(odd);
+    } else {
+      out.push_back(Button(EventKind::kPaint));
+    }
+  }
+
+ private:
+  int Uniform(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
+
+  static int32_t PositionOf(const Viewer& viewer, int bar) {
+    for (RotationPlane plane : kAllPlanes) {
+      if (BarOf(plane) == bar) return viewer.view.rotationPos[IndexOf(plane)];
+    }
+    return viewer.view.cutOffset;
+  }
+
+  std::mt19937_64 random_;
+};
+
+TEST(Soak, RandomGesturesKeepEveryRuleAndResetIsExact) {
+  ViewerHarness harness;
+  GestureSource source(20261218);
+  std::vector<Event> gesture;
+  int64_t gestures = 0;
+  while (harness.stats().events < gEventCount) {
+    source.Next(harness.viewer(), gesture);
+    const bool checkPixels = gestures++ % kPixelCheckEvery == 0;
+    for (const Event& event : gesture) {
+      const std::string fault = harness.Apply(event, checkPixels);
+      ASSERT_EQ(fault, "");
+    }
+  }
+  const HarnessStats stats = harness.stats();
+  const std::string fault = harness.Apply(Button(EventKind::kInicializar), true);
+  EXPECT_EQ(fault, "");
+
+  std::printf("soak: %lld events, %lld frames, %lld turns\n", static_cast<long long>(stats.events),
+              static_cast<long long>(stats.frames), static_cast<long long>(stats.turnsSinceReset));
+  std::printf("soak: largest drift of a vertex's distance from 400: %.3e (allowed %.3e)\n",
+              stats.largestDrift, DriftBound(stats.turnsSinceReset));
+  std::printf("soak: largest section: %d entries, %d points; farthest line end %.3f px\n",
+              stats.largestEntryCount, stats.largestPointCount, stats.farthestLineEnd);
+  RecordProperty("events", std::to_string(stats.events));
+  RecordProperty("largest_drift", std::to_string(stats.largestDrift));
+  RecordProperty("largest_entries", std::to_string(stats.largestEntryCount));
+
+  EXPECT_GE(stats.events, gEventCount);
+  EXPECT_LE(stats.largestEntryCount, kEntryCapacity);
+  // A long random run does cut the hypercube in general position.
+  EXPECT_GE(stats.largestEntryCount, 30);
+  EXPECT_LE(stats.farthestLineEnd, kLineEndBound);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--events=", 9) == 0) {
+      char* end = nullptr;
+      const long long count = std::strtoll(argv[i] + 9, &end, 10);
+      if (*end != '\0' || count <= 0) {
+        std::fprintf(stderr, "--events needs a positive count, not '%s'\n", argv[i] + 9);
+        return 2;
+      }
+      gEventCount = count;
+    } else {
+      std::fprintf(stderr, "unknown argument '%s'\n", argv[i]);
+      return 2;
+    }
+  }
+  return RUN_ALL_TESTS();
+}
