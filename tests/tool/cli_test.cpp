@@ -219,6 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(UsageCase{"UnknownOption", "--frame kept.png", "--frame"},
                       UsageCase{"StrayArgument", "events.txt", "events.txt"},
                       UsageCase{"OptionWithoutFile", "--png", "--png"},
+                      UsageCase{"RepeatedOption", "--png kept.png --png other.png", "--png"},
                       UsageCase{"EmptyFile", "--png kept.png --state ''", "must not be empty"},
                       UsageCase{"BothOutputsToStandardOutput", "--png - --state -",
                                 "--png and --state cannot both be standard output"}),
