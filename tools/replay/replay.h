@@ -29,7 +29,8 @@ struct ScrollEvent {
   friend bool operator==(const ScrollEvent&, const ScrollEvent&) = default;
 };
 
-// BN_CLICKED of one of the viewer's buttons: 1002, 1007, 1009 or 1010.
+// BN_CLICKED of one of the viewer's buttons: 1002, 1007, 1009 or 1010 (the
+// parser lets no other id through; a Session ignores any other id).
 struct ClickEvent {
   int id = 0;
 
