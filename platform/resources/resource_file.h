@@ -100,6 +100,7 @@ struct Pixels {
   int width = 0;
   int height = 0;
   std::vector<std::uint32_t> argb;
+  // x and y must lie within the picture.
   std::uint32_t at(int x, int y) const { return argb[static_cast<std::size_t>(y) * width + x]; }
 };
 
