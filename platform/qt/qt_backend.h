@@ -64,6 +64,8 @@ class ScrollBarWidget final : public QScrollBar {
 
   ScrollBarWidget(Qt::Orientation orientation, QWidget* parent);
   void SetSink(Sink sink) { sink_ = std::move(sink); }
+  // Where a part of the bar (an arrow, the thumb, the trough) lies now.
+  QRect PartRect(QStyle::SubControl part) const;
 
   static constexpr int kFirstRepeatMs = 400;
   static constexpr int kRepeatMs = 50;

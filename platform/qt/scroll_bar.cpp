@@ -25,6 +25,12 @@ QStyle::SubControl ScrollBarWidget::HitTest(const QPoint& point) const {
   return style()->hitTestComplexControl(QStyle::CC_ScrollBar, &option, point, this);
 }
 
+QRect ScrollBarWidget::PartRect(QStyle::SubControl part) const {
+  QStyleOptionSlider option;
+  initStyleOption(&option);
+  return style()->subControlRect(QStyle::CC_ScrollBar, &option, part, this);
+}
+
 int ScrollBarWidget::PositionAt(const QPoint& point) const {
   QStyleOptionSlider option;
   initStyleOption(&option);

@@ -1,0 +1,820 @@
+// The Qt shell on the offscreen platform: the three dialogs as their templates
+// lay them out, the buttons, real mouse gestures on the real scroll bars, the
+// system-menu item, the ways of closing, the frame against hypercube-render's,
+// and hostile messages sent through the framework layer.
+#define QTEST_QPA_MOUSE_HANDLING
+#include <QtTest>
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/qt/qt_backend.h"
+#include "res/resource.h"
+#include "shell/about_dlg.h"
+#include "shell/instructions_dlg.h"
+#include "shell/viewer_app.h"
+#include "shell/viewer_dlg.h"
+#include "viewer/view_state.h"
+
+using qtfw::DialogWindow;
+using qtfw::ScrollBarWidget;
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Running code inside a dialog's modal loop.
+
+// Runs `body` with the next dialog that opens, inside its modal loop, and ends
+// that dialog afterwards if `body` did not. The result tells whether it ran.
+std::shared_ptr<bool> WhenDialogOpens(std::function<void(DialogWindow*)> body) {
+  auto ran = std::make_shared<bool>(false);
+  QWidget* before = QApplication::activeModalWidget();
+  auto* timer = new QTimer;
+  auto waited = std::make_shared<int>(0);
+  QObject::connect(timer, &QTimer::timeout, [timer, before, body, ran, waited] {
+    auto* window = qobject_cast<DialogWindow*>(QApplication::activeModalWidget());
+    if (window == nullptr || window == before || !window->isVisible()) {
+      if (++*waited > 2000) timer->deleteLater();  // no dialog came: give up
+      return;
+    }
+    timer->stop();
+    timer->deleteLater();
+    *ran = true;
+    body(window);
+    if (!window->ended()) window->Finish(IDCANCEL);
+  });
+  timer->start(5);
+  return ran;
+}
+
+// The main dialog with a record of every scroll message and viewer button
+// click it gets, in the order they came, in the events format of
+// hypercube-render.
+class RecordingDlg final : public CViewerDlg {
+ public:
+  struct Scroll {
+    UINT code;
+    int pos;
+    std::optional<int> id;
+  };
+
+  std::vector<Scroll> scrolls;
+  QString events;
+  bool passOn = true;  // run the real handler after recording
+
+  using CViewerDlg::m_barTRS;
+  using CViewerDlg::m_barXY;
+  using CViewerDlg::m_barYZ;
+
+  std::intptr_t WindowProc(UINT message, std::uintptr_t wParam, std::intptr_t lParam) override {
+    const int id = static_cast<int>(wParam & 0xFFFF);
+    if (message == WM_COMMAND && ((wParam >> 16) & 0xFFFF) == BN_CLICKED &&
+        (id == IDC_PROYECCION || id == IDC_SECCION || id == IDC_AMBOS || id == IDC_INICIALIZAR)) {
+      events += QStringLiteral("click %1\n").arg(id);
+    }
+    return CViewerDlg::WindowProc(message, wParam, lParam);
+  }
+
+ protected:
+  void OnVScroll(UINT code, int pos, CScrollBar* bar) override {
+    std::optional<int> id;
+    if (bar != nullptr) id = bar->GetDlgCtrlID();
+    scrolls.push_back({code, pos, id});
+    events += QStringLiteral("scroll %1 %2 %3\n")
+                  .arg(id ? QString::number(*id) : QStringLiteral("none"))
+                  .arg(code)
+                  .arg(pos);
+    if (passOn) CViewerDlg::OnVScroll(code, pos, bar);
+  }
+};
+
+ScrollBarWidget* Bar(DialogWindow* window, int id) {
+  return qobject_cast<ScrollBarWidget*>(window->control(id));
+}
+
+QPushButton* Button(DialogWindow* window, int id) {
+  return qobject_cast<QPushButton*>(window->control(id));
+}
+
+const ViewState& View() { return CViewerDlg::Model().view; }
+
+std::vector<UINT> Codes(const std::vector<RecordingDlg::Scroll>& scrolls) {
+  std::vector<UINT> codes;
+  for (const auto& scroll : scrolls) codes.push_back(scroll.code);
+  return codes;
+}
+
+QImage FrameInWindow(DialogWindow* window) {
+  return window->grab().toImage().convertToFormat(QImage::Format_RGB32).copy(150, 70, 400, 400);
+}
+
+// hypercube-render's last frame for an events text; a null image on failure.
+QImage RenderedFrame(const QString& events) {
+  QTemporaryDir dir;
+  if (!dir.isValid()) return QImage();
+  QFile file(dir.filePath(QStringLiteral("events.txt")));
+  if (!file.open(QIODevice::WriteOnly)) return QImage();
+  file.write(events.toUtf8());
+  file.close();
+  const QString png = dir.filePath(QStringLiteral("frame.png"));
+  QProcess render;
+  render.start(QStringLiteral(HYPERCUBE_RENDER),
+               {QStringLiteral("--events"), file.fileName(), QStringLiteral("--png"), png});
+  if (!render.waitForFinished(60000) || render.exitCode() != 0) {
+    qWarning("hypercube-render failed: %s", render.readAllStandardError().constData());
+    return QImage();
+  }
+  return QImage(png).convertToFormat(QImage::Format_RGB32);
+}
+
+int DifferingPixels(const QImage& a, const QImage& b) {
+  if (a.size() != b.size()) return -1;
+  int count = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) count += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+  }
+  return count;
+}
+
+// Win32's MulDiv rounding of dialog units, written out for positive values.
+int PixelsX(int units) { return (units * 6 + 2) / 4; }
+int PixelsY(int units) { return (units * 13 + 4) / 8; }
+
+// The help text, piece by piece.
+const char* const kHelpPieces[] = {
+    "Un hipercubo tetradimensional es al espacio de cuatro dimensiones lo que un cuadrado al "
+    "plano o un cubo al espacio de tres dimensiones usual.\n\nEstas son unas instrucciones de "
+    "uso. Para más información acerca del hipercubo ver en http://www.example.org/hipercubo"
+    " la sección Laboratorio.\n\n",
+    "\n1. PROYECCIÓN\n",
+    "    Se obtiene una proyección plana de todas las aristas del hipercubo (líneas blancas)\n",
+    "\n2. SECCIÓN\n",
+    "    Se obtiene una proyección plana de la intersección del hipercubo con un espacio de "
+    "tres dimensiones (líneas rojas)\n",
+    "\n3. AMBOS\n",
+    "    Se obtienen ambas proyecciones a la vez.\n",
+    "\n4. INICIALIZAR\n",
+    "    Se recupera la posición inicial del hipercubo.\n",
+    "\n5. MOVIMIENTOS\n",
+    "    TRS: Se trata de una traslación en la que el hipercubo se aleja o acerca del espacio "
+    "de corte. Solo tiene sentido con el modo SECCIÓN activado.\n",
+    "\n  XY, XZ, XT, YZ, YT, ZT: cada uno de ellos realiza un giro paralelo a uno de los seis "
+    "planos coordenados del espacio tetradimensional. Las letras indican los ejes que forman "
+    "el plano. El eje X es perpendicular a la pantalla; el eje Y paralelo a la pantalla y "
+    "horizontal; el eje Z vertical; y el eje T la cuarta dimensión.\n",
+    "\n  Los tres primeros giros resultan naturales, mientras que los otros tres son los que "
+    "muestran la extrañeza de la cuarta dimensión.\n",
+};
+
+QString HelpText() {
+  QString text;
+  for (const char* piece : kHelpPieces) text += QString::fromUtf8(piece);
+  return text;
+}
+
+// One row of a dialog template as the window must show it.
+struct ControlRow {
+  const char* name;
+  int templateId;
+  int index;  // place in the template
+  int id;
+  const char* className;
+  const char* widget;  // the Qt class that stands for it
+  const char* text;    // nullptr: not compared
+  int x, y, cx, cy;    // dialog units
+  bool tabStop;
+};
+
+const ControlRow kControls[] = {
+    {"main Cerrar", IDD_MAIN_DIALOG, 0, IDOK, "BUTTON", "qtfw::PushButtonWidget", "Cerrar", 472, 311, 50, 14, true},
+    {"main bar YZ", IDD_MAIN_DIALOG, 1, IDC_ROT_YZ, "SCROLLBAR", "qtfw::ScrollBarWidget", nullptr, 411, 82, 10, 175, false},
+    {"main bar XZ", IDD_MAIN_DIALOG, 2, IDC_ROT_XZ, "SCROLLBAR", "qtfw::ScrollBarWidget", nullptr, 430, 82, 10, 175, false},
+    {"main Proyeccion", IDD_MAIN_DIALOG, 3, IDC_PROYECCION, "BUTTON", "qtfw::PushButtonWidget", "Proyección", 20, 31, 50, 14, true},
+    {"main bar XY", IDD_MAIN_DIALOG, 4, IDC_ROT_XY, "SCROLLBAR", "qtfw::ScrollBarWidget", nullptr, 449, 82, 10, 175, false},
+    {"main bar ZT", IDD_MAIN_DIALOG, 5, IDC_ROT_ZT, "SCROLLBAR", "qtfw::ScrollBarWidget", nullptr, 468, 82, 10, 175, false},
+    {"main bar YT", IDD_MAIN_DIALOG, 6, IDC_ROT_YT, "SCROLLBAR", "qtfw::ScrollBarWidget", nullptr, 487, 82, 10, 175, false},
+    {"main bar XT", IDD_MAIN_DIALOG, 7, IDC_ROT_XT, "SCROLLBAR", "qtfw::ScrollBarWidget", nullptr, 506, 82, 10, 175, false},
+    {"main Seccion", IDD_MAIN_DIALOG, 8, IDC_SECCION, "BUTTON", "qtfw::PushButtonWidget", "Sección", 20, 53, 50, 14, true},
+    {"main bar TRS", IDD_MAIN_DIALOG, 9, IDC_TRS, "SCROLLBAR", "qtfw::ScrollBarWidget", nullptr, 386, 82, 10, 175, false},
+    {"main group MODO", IDD_MAIN_DIALOG, 10, IDC_STATIC, "BUTTON", "qtfw::GroupBoxWidget", "MODO", 13, 15, 61, 85, false},
+    {"main bar names", IDD_MAIN_DIALOG, 11, IDC_STATIC, "STATIC", "QLabel",
+     "  TRS       YZ     XZ     XY    ZT     YT     XT", 379, 68, 138, 8, false},
+    {"main group MOVIMIENTOS", IDD_MAIN_DIALOG, 12, IDC_STATIC, "BUTTON", "qtfw::GroupBoxWidget", "MOVIMIENTOS", 377, 52, 145, 213, false},
+    {"main Ambos", IDD_MAIN_DIALOG, 13, IDC_AMBOS, "BUTTON", "qtfw::PushButtonWidget", "Ambos", 20, 75, 50, 14, true},
+    {"main Inicializar", IDD_MAIN_DIALOG, 14, IDC_INICIALIZAR, "BUTTON", "qtfw::PushButtonWidget", "Inicializar", 20, 110, 50, 14, true},
+    {"main Acerca", IDD_MAIN_DIALOG, 15, IDC_ACERCA, "BUTTON", "qtfw::PushButtonWidget", "Acerca de Orvix", 19, 176, 50, 14, true},
+    {"main Instrucciones", IDD_MAIN_DIALOG, 16, IDC_INSTRUCCIONES, "BUTTON", "qtfw::PushButtonWidget", "Instrucciones", 19, 155, 50, 14, true},
+    {"main group INFORMACION", IDD_MAIN_DIALOG, 17, IDC_STATIC, "BUTTON", "qtfw::GroupBoxWidget", "INFORMACIÓN", 13, 137, 61, 62, false},
+    // An image control takes its image's size: the axes legend is 75 x 72.
+    {"main axes legend", IDD_MAIN_DIALOG, 18, IDC_STATIC, "STATIC", "QLabel", nullptr, 385, 275, -75, -72, false},
+    {"about icon", IDD_ABOUTBOX, 0, IDC_STATIC, "STATIC", "QLabel", nullptr, 8, 4, -32, -32, false},
+    {"about name", IDD_ABOUTBOX, 1, IDC_STATIC, "STATIC", "QLabel", "Hipercubo tetradimensional", 40, 10, 119, 8, false},
+    {"about credits", IDD_ABOUTBOX, 2, IDC_STATIC, "STATIC", "QLabel", nullptr, 39, 31, 165, 41, false},
+    {"about Aceptar", IDD_ABOUTBOX, 3, IDOK, "BUTTON", "qtfw::PushButtonWidget", "Aceptar", 210, 6, 50, 14, true},
+    {"instructions Cerrar", IDD_INSTRUCCIONES, 0, IDOK, "BUTTON", "qtfw::PushButtonWidget", "Cerrar", 316, 267, 50, 14, true},
+    {"instructions text", IDD_INSTRUCCIONES, 1, IDC_TEXTO, "STATIC", "QLabel", nullptr, 14, 12, 342, 247, false},
+};
+
+// Opens the dialog of a template modally and runs `body` inside it.
+std::intptr_t RunTemplate(int templateId, std::function<void(DialogWindow*)> body,
+                          std::shared_ptr<bool>* ran) {
+  *ran = WhenDialogOpens(std::move(body));
+  switch (templateId) {
+    case IDD_MAIN_DIALOG: {
+      CViewerDlg dlg;
+      return dlg.DoModal();
+    }
+    case IDD_ABOUTBOX: {
+      CAboutDlg dlg;
+      return dlg.DoModal();
+    }
+    default: {
+      CInstructionsDlg dlg(nullptr);
+      return dlg.DoModal();
+    }
+  }
+}
+
+// The widgets that Tab visits, from the focus widget on, once round.
+std::vector<QWidget*> TabCycle(DialogWindow* window) {
+  std::vector<QWidget*> cycle;
+  QWidget* start = window->focusWidget();
+  if (start == nullptr) return cycle;
+  QWidget* w = start;
+  do {
+    if (w != window && w->focusPolicy() & Qt::TabFocus && w->isVisible()) cycle.push_back(w);
+    w = w->nextInFocusChain();
+  } while (w != start && cycle.size() < 100);
+  return cycle;
+}
+
+}  // namespace
+
+class ShellTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void templateControls_data();
+  void templateControls();
+  void dialogSizesAndCaptions_data();
+  void dialogSizesAndCaptions();
+  void focusAndTabOrder_data();
+  void focusAndTabOrder();
+  void viewerButtons_data();
+  void viewerButtons();
+  void informationButtonsOpenTheirDialogs();
+  void instructionsText();
+  void systemMenuItemOpensAbout();
+  void altSpaceOpensSystemMenu();
+  void closingWays_data();
+  void closingWays();
+  void initInstanceRunsTheDialogAndEnds();
+  void arrowClick();
+  void heldArrowRepeats();
+  void troughClick();
+  void thumbDrag();
+  void barsMoveOnlyWhenTheHandlerSetsThem();
+  void firstFrameMatchesRenderer();
+  void gesturesFrameMatchesRenderer();
+  void frameTouchesOnlyItsSquare();
+  void hostileScrollMessages();
+  void hostileSystemCommands();
+};
+
+void ShellTest::templateControls_data() {
+  QTest::addColumn<int>("row");
+  for (int i = 0; i < static_cast<int>(std::size(kControls)); ++i) QTest::newRow(kControls[i].name) << i;
+}
+
+void ShellTest::templateControls() {
+  QFETCH(int, row);
+  const ControlRow& expected = kControls[row];
+  std::shared_ptr<bool> ran;
+  RunTemplate(expected.templateId, [&](DialogWindow* window) {
+    QVERIFY(static_cast<int>(window->controls().size()) > expected.index);
+    QWidget* widget = window->controls()[expected.index];
+    QCOMPARE(widget->property(qtfw::kControlIdProperty).toInt(), expected.id);
+    QCOMPARE(widget->property(qtfw::kControlClassProperty).toString(), QString::fromLatin1(expected.className));
+    QCOMPARE(QString::fromLatin1(widget->metaObject()->className()), QString::fromLatin1(expected.widget));
+    if (expected.text != nullptr) QCOMPARE(qtfw::TextOf(widget), QString::fromUtf8(expected.text));
+    const int width = expected.cx < 0 ? -expected.cx : PixelsX(expected.cx);
+    const int height = expected.cy < 0 ? -expected.cy : PixelsY(expected.cy);
+    QCOMPARE(widget->geometry(), QRect(PixelsX(expected.x), PixelsY(expected.y), width, height));
+    QVERIFY(widget->isVisible());
+    QCOMPARE(bool(widget->focusPolicy() & Qt::TabFocus), expected.tabStop);
+  }, &ran);
+  QVERIFY(*ran);
+}
+
+void ShellTest::dialogSizesAndCaptions_data() {
+  QTest::addColumn<int>("templateId");
+  QTest::addColumn<QSize>("size");
+  QTest::addColumn<QString>("caption");
+  QTest::addColumn<int>("controls");
+  QTest::newRow("main") << IDD_MAIN_DIALOG << QSize(794, 548)
+                        << QStringLiteral("Talvendo: Orvix - Hipercubo tetradimensional") << 19;
+  QTest::newRow("about") << IDD_ABOUTBOX << QSize(411, 125) << QStringLiteral("Acerca de orvix") << 4;
+  // The template says "Instrucciones"; the dialog renames itself when it opens.
+  QTest::newRow("instructions") << IDD_INSTRUCCIONES << QSize(557, 466) << QStringLiteral("INSTRUCCIONES") << 2;
+}
+
+void ShellTest::dialogSizesAndCaptions() {
+  QFETCH(int, templateId);
+  QFETCH(QSize, size);
+  QFETCH(QString, caption);
+  QFETCH(int, controls);
+  std::shared_ptr<bool> ran;
+  RunTemplate(templateId, [&](DialogWindow* window) {
+    QCOMPARE(window->size(), size);
+    QCOMPARE(window->minimumSize(), size);  // a fixed size
+    QCOMPARE(window->maximumSize(), size);
+    QCOMPARE(window->windowTitle(), caption);
+    QCOMPARE(static_cast<int>(window->controls().size()), controls);
+  }, &ran);
+  QVERIFY(*ran);
+}
+
+void ShellTest::focusAndTabOrder_data() {
+  QTest::addColumn<int>("templateId");
+  QTest::addColumn<QList<int>>("tabStops");
+  QTest::newRow("main") << IDD_MAIN_DIALOG
+                        << QList<int>{IDOK, IDC_PROYECCION, IDC_SECCION, IDC_AMBOS, IDC_INICIALIZAR,
+                                      IDC_ACERCA, IDC_INSTRUCCIONES};
+  QTest::newRow("about") << IDD_ABOUTBOX << QList<int>{IDOK};
+  QTest::newRow("instructions") << IDD_INSTRUCCIONES << QList<int>{IDOK};
+}
+
+void ShellTest::focusAndTabOrder() {
+  QFETCH(int, templateId);
+  QFETCH(QList<int>, tabStops);
+  std::shared_ptr<bool> ran;
+  RunTemplate(templateId, [&](DialogWindow* window) {
+    QVERIFY(window->focusWidget() != nullptr);
+    QCOMPARE(window->focusWidget(), window->control(IDOK));  // "Cerrar" / "Aceptar"
+    QList<int> cycle;
+    for (QWidget* w : TabCycle(window)) cycle << w->property(qtfw::kControlIdProperty).toInt();
+    QCOMPARE(cycle, tabStops);
+  }, &ran);
+  QVERIFY(*ran);
+}
+
+void ShellTest::viewerButtons_data() {
+  // The clicks, in order (0 stands for one step down on the XY bar), and the
+  // switches after them; the dialog opens with the projection on alone.
+  QTest::addColumn<QList<int>>("clicks");
+  QTest::addColumn<int>("projection");
+  QTest::addColumn<int>("section");
+  QTest::newRow("Proyeccion turns the projection off") << QList<int>{IDC_PROYECCION} << 0 << 0;
+  QTest::newRow("Proyeccion twice turns it on again") << QList<int>{IDC_PROYECCION, IDC_PROYECCION} << 1 << 0;
+  QTest::newRow("Seccion turns the section on") << QList<int>{IDC_SECCION} << 1 << 1;
+  QTest::newRow("Seccion twice turns it off again") << QList<int>{IDC_SECCION, IDC_SECCION} << 1 << 0;
+  QTest::newRow("Ambos after Proyeccion turns both on") << QList<int>{IDC_PROYECCION, IDC_AMBOS} << 1 << 1;
+  QTest::newRow("Ambos with both on changes nothing") << QList<int>{IDC_AMBOS, IDC_AMBOS} << 1 << 1;
+  QTest::newRow("Seccion after Ambos leaves the projection") << QList<int>{IDC_AMBOS, IDC_SECCION} << 1 << 0;
+  QTest::newRow("Inicializar after gestures") << QList<int>{IDC_AMBOS, IDC_PROYECCION, 0, IDC_INICIALIZAR} << 1 << 0;
+}
+
+void ShellTest::viewerButtons() {
+  QFETCH(QList<int>, clicks);
+  QFETCH(int, projection);
+  QFETCH(int, section);
+  RecordingDlg dlg;
+  auto ran = WhenDialogOpens([&](DialogWindow* window) {
+    ScrollBarWidget* xy = Bar(window, IDC_ROT_XY);
+    for (int click : clicks) {
+      if (click == 0) {
+        QTest::mouseClick(xy, Qt::LeftButton, {}, xy->PartRect(QStyle::SC_ScrollBarAddLine).center());
+        QCOMPARE(dlg.m_barXY.GetScrollPos(), 36);
+      } else {
+        QTest::mouseClick(Button(window, click), Qt::LeftButton);
+      }
+    }
+    QCOMPARE(int(View().showProjection), projection);
+    QCOMPARE(int(View().showSection), section);
+    if (clicks.back() == IDC_INICIALIZAR) {
+      QCOMPARE(dlg.m_barXY.GetScrollPos(), 32);
+      QCOMPARE(View().rotationPos[IndexOf(RotationPlane::XY)], 32);
+    }
+    // The dialog shows the frame of exactly that state.
+    QCOMPARE(DifferingPixels(FrameInWindow(window), RenderedFrame(dlg.events)), 0);
+  });
+  dlg.DoModal();
+  QVERIFY(*ran);
+}
+
+void ShellTest::informationButtonsOpenTheirDialogs() {
+  CViewerDlg dlg;
+  QString aboutCaption;
+  QString instructionsCaption;
+  auto ran = WhenDialogOpens([&](DialogWindow* window) {
+    auto about = WhenDialogOpens([&](DialogWindow* inner) { aboutCaption = inner->windowTitle(); });
+    QTest::mouseClick(Button(window, IDC_ACERCA), Qt::LeftButton);
+    QVERIFY(*about);
+    auto instructions = WhenDialogOpens([&](DialogWindow* inner) {
+      instructionsCaption = inner->windowTitle();
+      // The main dialog takes no input while the other is open.
+      QCOMPARE(QApplication::activeModalWidget(), static_cast<QWidget*>(inner));
+      QCOMPARE(inner->parentWidget(), static_cast<QWidget*>(window));
+    });
+    QTest::mouseClick(Button(window, IDC_INSTRUCCIONES), Qt::LeftButton);
+    QVERIFY(*instructions);
+    QVERIFY(window->isVisible());  // closing them leaves the main dialog open
+  });
+  dlg.DoModal();
+  QVERIFY(*ran);
+  QCOMPARE(aboutCaption, QStringLiteral("Acerca de orvix"));
+  QCOMPARE(instructionsCaption, QStringLiteral("INSTRUCCIONES"));
+}
+
+void ShellTest::instructionsText() {
+  // Twice: the second opening builds the text anew rather than appending.
+  for (int opening = 0; opening < 2; ++opening) {
+    QString shown;
+    QString caption;
+    std::shared_ptr<bool> ran;
+    RunTemplate(IDD_INSTRUCCIONES, [&](DialogWindow* window) {
+      shown = qtfw::TextOf(window->control(IDC_TEXTO));
+      caption = window->windowTitle();
+      auto* label = qobject_cast<QLabel*>(window->control(IDC_TEXTO));
+      QVERIFY(label != nullptr);
+      QVERIFY(label->wordWrap());
+      QCOMPARE(label->textFormat(), Qt::PlainText);
+    }, &ran);
+    QVERIFY(*ran);
+    QCOMPARE(caption, QStringLiteral("INSTRUCCIONES"));
+    QCOMPARE(shown, HelpText());
+    QCOMPARE(shown.count(QChar(u'\n')), 23);
+  }
+}
+
+void ShellTest::systemMenuItemOpensAbout() {
+  CViewerDlg dlg;
+  QStringList items;
+  QString aboutCaption;
+  auto ran = WhenDialogOpens([&](DialogWindow* window) {
+    auto about = WhenDialogOpens([&](DialogWindow* inner) { aboutCaption = inner->windowTitle(); });
+    QTimer::singleShot(50, [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (menu == nullptr) return;
+      for (QAction* action : menu->actions()) items << (action->isSeparator() ? QStringLiteral("-") : action->text());
+      QTest::keyClick(menu, Qt::Key_A);  // the item's mnemonic
+    });
+    // A right click in the free space between the left column and the frame.
+    QTest::mouseClick(window, Qt::RightButton, {}, QPoint(130, 300));
+    QVERIFY(*about);
+    QVERIFY(window->isVisible());
+  });
+  dlg.DoModal();
+  QVERIFY(*ran);
+  QVERIFY(items.size() >= 2);
+  QCOMPARE(items.mid(items.size() - 2), (QStringList{QStringLiteral("-"), QStringLiteral("&Acerca de orvix...")}));
+  QCOMPARE(aboutCaption, QStringLiteral("Acerca de orvix"));
+}
+
+void ShellTest::altSpaceOpensSystemMenu() {
+  CViewerDlg dlg;
+  bool menuShown = false;
+  auto ran = WhenDialogOpens([&](DialogWindow* window) {
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    auto about = WhenDialogOpens([](DialogWindow*) {});
+    QTimer::singleShot(50, [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (menu == nullptr) return;
+      menuShown = true;
+      QTest::keyClick(menu, Qt::Key_A);
+    });
+    QTest::keyClick(window, Qt::Key_Space, Qt::AltModifier);
+    QVERIFY(menuShown);
+    QVERIFY(*about);
+  });
+  dlg.DoModal();
+  QVERIFY(*ran);
+}
+
+void ShellTest::closingWays_data() {
+  QTest::addColumn<int>("templateId");
+  QTest::addColumn<QString>("way");
+  QTest::addColumn<int>("result");
+  for (int id : {IDD_MAIN_DIALOG, IDD_ABOUTBOX, IDD_INSTRUCCIONES}) {
+    const QByteArray name = id == IDD_MAIN_DIALOG ? "main" : id == IDD_ABOUTBOX ? "about" : "instructions";
+    QTest::newRow((name + " by its IDOK button").constData()) << id << QStringLiteral("button") << int(IDOK);
+    QTest::newRow((name + " by Enter").constData()) << id << QStringLiteral("enter") << int(IDOK);
+    QTest::newRow((name + " by Esc").constData()) << id << QStringLiteral("escape") << int(IDCANCEL);
+    QTest::newRow((name + " by the close box").constData()) << id << QStringLiteral("close") << int(IDCANCEL);
+  }
+}
+
+void ShellTest::closingWays() {
+  QFETCH(int, templateId);
+  QFETCH(QString, way);
+  QFETCH(int, result);
+  bool endedByTheWay = false;
+  std::shared_ptr<bool> ran;
+  const std::intptr_t returned = RunTemplate(templateId, [&](DialogWindow* window) {
+    if (way == u"button") {
+      QTest::mouseClick(window->control(IDOK), Qt::LeftButton);
+    } else if (way == u"enter") {
+      QTest::keyClick(window->focusWidget(), Qt::Key_Return);
+    } else if (way == u"escape") {
+      QTest::keyClick(window->focusWidget(), Qt::Key_Escape);
+    } else {
+      window->close();
+    }
+    endedByTheWay = window->ended();
+  }, &ran);
+  QVERIFY(*ran);
+  QVERIFY(endedByTheWay);
+  QCOMPARE(returned, static_cast<std::intptr_t>(result));
+}
+
+void ShellTest::initInstanceRunsTheDialogAndEnds() {
+  CWnd* mainDuringRun = nullptr;
+  auto ran = WhenDialogOpens([&](DialogWindow* window) {
+    mainDuringRun = theApp.m_pMainWnd;
+    QCOMPARE(static_cast<CWnd*>(&window->owner()), mainDuringRun);
+    QTest::mouseClick(window->control(IDOK), Qt::LeftButton);
+  });
+  QCOMPARE(theApp.InitInstance(), FALSE);
+  QVERIFY(*ran);
+  QVERIFY(mainDuringRun != nullptr);
+  QCOMPARE(AfxGetApp(), static_cast<CWinApp*>(&theApp));
+}
+
+void ShellTest::arrowClick() {
+  RecordingDlg dlg;
+  auto ran = WhenDialogOpens([&](DialogWindow* window) {
+    ScrollBarWidget* xy = Bar(window, IDC_ROT_XY);
+    QTest::mouseClick(xy, Qt::LeftButton, {}, xy->PartRect(QStyle::SC_ScrollBarAddLine).center());
+    QCOMPARE(Codes(dlg.scrolls), (std::vector<UINT>{SB_LINEDOWN, SB_ENDSCROLL}));
+    QCOMPARE(dlg.scrolls[0].id, std::optional<int>(IDC_ROT_XY));
+    QCOMPARE(xy->value(), 36);
+    QCOMPARE(View().rotationPos[IndexOf(RotationPlane::XY)], 36);
+
+    dlg.scrolls.clear();
+    ScrollBarWidget* trs = Bar(window, IDC_TRS);
+    QCOMPARE(int(View().showSection), 0);
+    QTest::mouseClick(trs, Qt::LeftButton, {}, trs->PartRect(QStyle::SC_ScrollBarSubLine).center());
+    QCOMPARE(Codes(dlg.scrolls), (std::vector<UINT>{SB_LINEUP, SB_ENDSCROLL}));
+    QCOMPARE(trs->value(), -5);
+    QCOMPARE(View().cutOffset, -5);
+    QCOMPARE(int(View().showSection), 1);
+  });
+  dlg.DoModal();
+  QVERIFY(*ran);
+}
+
+void ShellTest::heldArrowRepeats() {
+  RecordingDlg dlg;
+  auto ran = WhenDialogOpens([&](DialogWindow* window) {
+    ScrollBarWidget* xy = Bar(window, IDC_ROT_XY);
+    const QPoint arrow = xy->PartRect(QStyle::SC_ScrollBarAddLine).center();
+    QTest::mousePress(xy, Qt::LeftButton, {}, arrow);
+    QTest::qWait(ScrollBarWidget::kFirstRepeatMs + 6 * ScrollBarWidget::kRepeatMs);
+    QTest::mouseRelease(xy, Qt::LeftButton, {}, arrow);
+    const std::vector<UINT> codes = Codes(dlg.scrolls);
+    QVERIFY2(codes.size() >= 3, "the held arrow sent no repeated steps");
+    QCOMPARE(codes.back(), UINT(SB_ENDSCROLL));
+    for (std::size_t i = 0; i + 1 < codes.size(); ++i) QCOMPARE(codes[i], UINT(SB_LINEDOWN));
+    const int steps = static_cast<int>(codes.size()) - 1;
+    QCOMPARE(xy->value(), 32 + 4 * steps);
+    QCOMPARE(View().rotationPos[IndexOf(RotationPlane::XY)], 32 + 4 * steps);
+  });
+  dlg.DoModal();
+  QVERIFY(*ran);
+}
+
+void ShellTest::troughClick() {
+  RecordingDlg dlg;
+  auto ran = WhenDialogOpens([&](DialogWindow* window) {
+    ScrollBarWidget* xy = Bar(window, IDC_ROT_XY);
+    const QRect below = xy->PartRect(QStyle::SC_ScrollBarAddPage);
+    QTest::mouseClick(xy, Qt::LeftButton, {}, below.center());
+    const QRect above = xy->PartRect(QStyle::SC_ScrollBarSubPage);
+    QTest::mouseClick(xy, Qt::LeftButton, {}, above.center());
+    QCOMPARE(Codes(dlg.scrolls), (std::vector<UINT>{SB_PAGEDOWN, SB_ENDSCROLL, SB_PAGEUP, SB_ENDSCROLL}));
+    QCOMPARE(xy->value(), 32);  // nothing moves, the thumb included
+    QCOMPARE(View().rotationPos[IndexOf(RotationPlane::XY)], 32);
+  });
+  dlg.DoModal();
+  QVERIFY(*ran);
+}
+
+void ShellTest::thumbDrag() {
+  RecordingDlg dlg;
+  auto ran = WhenDialogOpens([&](DialogWindow* window) {
+    ScrollBarWidget* trs = Bar(window, IDC_TRS);
+    const QPoint grip = trs->PartRect(QStyle::SC_ScrollBarSlider).center();
+    QTest::mousePress(trs, Qt::LeftButton, {}, grip);
+    for (int step = 1; step <= 4; ++step) QTest::mouseMove(trs, grip - QPoint(0, 12 * step));
+    QTest::mouseRelease(trs, Qt::LeftButton, {}, grip - QPoint(0, 48));
+    const auto& s = dlg.scrolls;
+    QVERIFY(s.size() >= 3);
+    QCOMPARE(s.back().code, UINT(SB_ENDSCROLL));
+    QCOMPARE(s[s.size() - 2].code, UINT(SB_THUMBPOSITION));
+    int previous = 0;
+    for (std::size_t i = 0; i + 2 < s.size(); ++i) {
+      QCOMPARE(s[i].code, UINT(SB_THUMBTRACK));
+      QVERIFY2(s[i].pos < previous, "a drag upwards must give ever smaller, negative positions");
+      previous = s[i].pos;
+    }
+    QCOMPARE(s[s.size() - 2].pos, previous);
+    QCOMPARE(trs->value(), previous);
+    QCOMPARE(View().cutOffset, previous);
+    QCOMPARE(int(View().showSection), 1);
+    QCOMPARE(DifferingPixels(FrameInWindow(window), RenderedFrame(dlg.events)), 0);
+  });
+  dlg.DoModal();
+  QVERIFY(*ran);
+}
+
+void ShellTest::barsMoveOnlyWhenTheHandlerSetsThem() {
+  RecordingDlg dlg;
+  dlg.passOn = false;
+  auto ran = WhenDialogOpens([&](DialogWindow* window) {
+    ScrollBarWidget* xy = Bar(window, IDC_ROT_XY);
+    QTest::mouseClick(xy, Qt::LeftButton, {}, xy->PartRect(QStyle::SC_ScrollBarAddLine).center());
+    QTest::mouseClick(xy, Qt::LeftButton, {}, xy->PartRect(QStyle::SC_ScrollBarAddPage).center());
+    const QPoint grip = xy->PartRect(QStyle::SC_ScrollBarSlider).center();
+    QTest::mousePress(xy, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(xy, grip + QPoint(0, 30));
+    QTest::mouseMove(xy, grip + QPoint(0, 60));
+    QTest::mouseRelease(xy, Qt::LeftButton, {}, grip + QPoint(0, 60));
+    QVERIFY(dlg.scrolls.size() >= 6);
+    QCOMPARE(xy->value(), 32);
+    QCOMPARE(xy->PartRect(QStyle::SC_ScrollBarSlider).center(), grip);
+    QCOMPARE(View().rotationPos[IndexOf(RotationPlane::XY)], 32);
+  });
+  dlg.DoModal();
+  QVERIFY(*ran);
+}
+
+void ShellTest::firstFrameMatchesRenderer() {
+  CViewerDlg dlg;
+  QImage shown;
+  auto ran = WhenDialogOpens([&](DialogWindow* window) { shown = FrameInWindow(window); });
+  dlg.DoModal();
+  QVERIFY(*ran);
+  const QImage expected = RenderedFrame(QString());
+  QVERIFY(!expected.isNull());
+  QCOMPARE(DifferingPixels(shown, expected), 0);
+}
+
+void ShellTest::gesturesFrameMatchesRenderer() {
+  RecordingDlg dlg;
+  auto ran = WhenDialogOpens([&](DialogWindow* window) {
+    ScrollBarWidget* xy = Bar(window, IDC_ROT_XY);
+    ScrollBarWidget* yt = Bar(window, IDC_ROT_YT);
+    for (int i = 0; i < 3; ++i)
+      QTest::mouseClick(xy, Qt::LeftButton, {}, xy->PartRect(QStyle::SC_ScrollBarAddLine).center());
+    const QPoint grip = yt->PartRect(QStyle::SC_ScrollBarSlider).center();
+    QTest::mousePress(yt, Qt::LeftButton, {}, grip);
+    for (int step = 1; step <= 5; ++step) QTest::mouseMove(yt, grip + QPoint(0, 9 * step));
+    QTest::mouseRelease(yt, Qt::LeftButton, {}, grip + QPoint(0, 45));
+    QTest::mouseClick(Button(window, IDC_AMBOS), Qt::LeftButton);
+    ScrollBarWidget* trs = Bar(window, IDC_TRS);
+    QTest::mouseClick(trs, Qt::LeftButton, {}, trs->PartRect(QStyle::SC_ScrollBarAddLine).center());
+    QVERIFY(yt->value() > 0);
+    const QImage expected = RenderedFrame(dlg.events);
+    QVERIFY(!expected.isNull());
+    QCOMPARE(DifferingPixels(FrameInWindow(window), expected), 0);
+  });
+  dlg.DoModal();
+  QVERIFY(*ran);
+}
+
+void ShellTest::frameTouchesOnlyItsSquare() {
+  CViewerDlg dlg;
+  auto ran = WhenDialogOpens([&](DialogWindow* window) {
+    window->grab();  // a whole paint: background and frame
+    const QImage before = window->clientImage().copy();
+    QTest::mouseClick(Button(window, IDC_AMBOS), Qt::LeftButton);  // a frame, outside a paint
+    const QImage after = window->clientImage().copy();
+    const QRect square(150, 70, 400, 400);
+    int inside = 0;
+    int outside = 0;
+    for (int y = 0; y < before.height(); ++y) {
+      for (int x = 0; x < before.width(); ++x) {
+        if (before.pixel(x, y) == after.pixel(x, y)) continue;
+        (square.contains(x, y) ? inside : outside) += 1;
+      }
+    }
+    QVERIFY(inside > 0);
+    QCOMPARE(outside, 0);
+    // The frame's white border runs along the square's edge.
+    QCOMPARE(after.pixel(150, 70), qRgb(255, 255, 255));
+    QCOMPARE(after.pixel(549, 469), qRgb(255, 255, 255));
+    QCOMPARE(after.pixel(151, 71), qRgb(64, 64, 64));
+  });
+  dlg.DoModal();
+  QVERIFY(*ran);
+}
+
+void ShellTest::hostileScrollMessages() {
+  RecordingDlg dlg;
+  auto ran = WhenDialogOpens([&](DialogWindow* window) {
+    const Viewer atStart = CViewerDlg::Model();
+    auto sameModel = [&] {
+      return std::memcmp(&CViewerDlg::Model().polytope, &atStart.polytope, sizeof(Polytope)) == 0 &&
+             std::memcmp(CViewerDlg::Model().view.rotationPos, atStart.view.rotationPos,
+                         sizeof(atStart.view.rotationPos)) == 0 &&
+             CViewerDlg::Model().view.cutOffset == atStart.view.cutOffset;
+    };
+    auto send = [&](UINT code, int pos, QWidget* from) {
+      const std::uintptr_t wParam = (code & 0xFFFF) | (std::uintptr_t(std::uint16_t(pos)) << 16);
+      dlg.SendMessage(WM_VSCROLL, wParam, reinterpret_cast<std::intptr_t>(from != nullptr ? qtfw::HandleOf(from) : nullptr));
+    };
+    // No sending control, and a control that is no bar of ours.
+    for (UINT code : {UINT(SB_LINEUP), UINT(SB_LINEDOWN), UINT(SB_THUMBTRACK), UINT(SB_THUMBPOSITION)}) {
+      send(code, 100, nullptr);
+      send(code, 100, Button(window, IDC_PROYECCION));
+      send(code, 100, window->control(IDOK));
+    }
+    QVERIFY(sameModel());
+    QCOMPARE(int(View().showSection), 0);
+    QCOMPARE(dlg.scrolls[0].id, std::optional<int>());
+    QCOMPARE(dlg.scrolls[1].id, std::optional<int>(IDC_PROYECCION));
+
+    // Codes above SB_ENDSCROLL move nothing; from TRS they switch the section on.
+    // Every code on TRS, the bar with a side effect on any code; every 127th
+    // and the last on each rotation bar.
+    const std::size_t before = dlg.scrolls.size();
+    for (int id : {IDC_ROT_YZ, IDC_ROT_XZ, IDC_ROT_XY, IDC_ROT_ZT, IDC_ROT_YT, IDC_ROT_XT}) {
+      for (UINT code = 9; code <= 0xFFFF; code += 127) send(code, 7, Bar(window, id));
+      send(0xFFFF, 7, Bar(window, id));
+    }
+    QCOMPARE(int(View().showSection), 0);
+    for (UINT code = 9; code <= 0xFFFF; ++code) send(code, -123, Bar(window, IDC_TRS));
+    QVERIFY(dlg.scrolls.size() > before + 65527);
+    QVERIFY(sameModel());
+    QCOMPARE(int(View().showSection), 1);
+    QCOMPARE(dlg.m_barTRS.GetScrollPos(), 0);
+    QCOMPARE(dlg.m_barXY.GetScrollPos(), 32);
+
+    // The extreme 16-bit thumb positions arrive sign-extended; the handler
+    // takes them unclamped and the bar keeps within its range.
+    struct Extreme {
+      int bar;
+      int pos;
+      int barShows;
+    };
+    for (const Extreme& e : {Extreme{IDC_TRS, 0x7FFF, 470}, Extreme{IDC_TRS, -0x8000, -470},
+                             Extreme{IDC_TRS, -1, -1}, Extreme{IDC_ROT_XY, 0x7FFF, 720},
+                             Extreme{IDC_ROT_XY, -0x8000, 0}, Extreme{IDC_ROT_YZ, -1, 0}}) {
+      send(SB_THUMBTRACK, e.pos, Bar(window, e.bar));
+      QCOMPARE(dlg.scrolls.back().pos, e.pos);
+      QCOMPARE(Bar(window, e.bar)->value(), e.barShows);
+    }
+    QCOMPARE(View().cutOffset, -1);
+    QCOMPARE(View().rotationPos[IndexOf(RotationPlane::XY)], -0x8000);
+    QCOMPARE(View().rotationPos[IndexOf(RotationPlane::YZ)], -1);
+
+    // Still running, and showing the frame of everything it was sent.
+    QVERIFY(window->isVisible());
+    QCOMPARE(DifferingPixels(FrameInWindow(window), RenderedFrame(dlg.events)), 0);
+  });
+  dlg.DoModal();
+  QVERIFY(*ran);
+}
+
+void ShellTest::hostileSystemCommands() {
+  CViewerDlg dlg;
+  int aboutOpenings = 0;
+  auto ran = WhenDialogOpens([&](DialogWindow* window) {
+    for (UINT id = 0x0010; id <= 0x001F; ++id) {
+      auto about = WhenDialogOpens([&](DialogWindow* inner) {
+        if (inner->windowTitle() == u"Acerca de orvix") ++aboutOpenings;
+      });
+      dlg.SendMessage(WM_SYSCOMMAND, id, 0);
+      QVERIFY2(*about, qPrintable(QStringLiteral("no About box for 0x%1").arg(id, 4, 16, QChar(u'0'))));
+    }
+    // Other commands get default handling: nothing opens, nothing closes.
+    for (UINT id : {0x0000u, 0x0001u, 0x000Fu, 0x0020u, 0x00F0u, 0xF000u, 0xF010u, 0xF020u, 0xF030u,
+                    0xF120u, 0xFFFFu, 0xFFFFFFFFu}) {
+      dlg.SendMessage(WM_SYSCOMMAND, id, 0);
+      QVERIFY(window->isVisible());
+      QVERIFY(!window->ended());
+      QCOMPARE(QApplication::activeModalWidget(), static_cast<QWidget*>(window));
+    }
+    // The close command ends the dialog.
+    dlg.SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+    QVERIFY(window->ended());
+  });
+  QCOMPARE(dlg.DoModal(), std::intptr_t(IDCANCEL));
+  QVERIFY(*ran);
+  QCOMPARE(aboutOpenings, 16);
+}
+
+QTEST_MAIN(ShellTest)
+#include "shell_tests.moc"
