@@ -21,6 +21,14 @@ constexpr std::string_view kFileName = "input.events";
 // Played events per input; parsing, not playing, is what this target tests.
 constexpr size_t kMaxPlayed = 64;
 
+// Messages taken through the handlers over the whole run, printed at exit
+// for the run's summary.
+struct EventTally {
+  long long events = 0;
+  ~EventTally() { std::fprintf(stderr, "%s: %lld events checked\n", "fuzz_events_file", events); }
+};
+EventTally tally;
+
 [[noreturn]] void Fail(const std::string& what, std::string_view text) {
   std::fprintf(stderr, "events-file rule broken: %s\n--- input (%zu bytes)\n%.*s\n---\n",
                what.c_str(), text.size(), static_cast<int>(std::min<size_t>(text.size(), 2000)),
@@ -114,8 +122,10 @@ void CheckAcceptance(std::string_view text, const replay::ParsedEvents& parsed) 
   if (again.error) Fail("the events written back are refused: " + again.error->ToString(), text);
   if (again.events != parsed.events) Fail("the events written back read differently", text);
 
-  ViewerHarness harness;
+  static ViewerHarness& harness = *new ViewerHarness;  // one for the run
+  if (const std::string fault = harness.Restart(); !fault.empty()) Fail(fault, text);
   const size_t played = std::min(parsed.events.size(), kMaxPlayed);
+  tally.events += static_cast<long long>(played);
   for (size_t i = 0; i < played; ++i) {
     const std::string fault = harness.Apply(ToHarnessEvent(parsed.events[i]), i + 1 == played);
     if (!fault.empty()) Fail("viewer rule broken " + fault, text);

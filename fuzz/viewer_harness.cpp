@@ -130,12 +130,27 @@ ViewerHarness::ViewerHarness()
 
   Bars scratch;
   ResetView(*reset_, scratch);
+  Restart();
+}
 
+std::string ViewerHarness::Restart() {
+  *viewer_ = Viewer{};
+  *bars_ = Bars{};
+  storage_ = background_;
   ResetView(*viewer_, *bars_);
   RenderFrame(*viewer_, *surface_);
-  surface_->TakeReport();
-  CopySquare(resetSquare_);
+  stats_ = HarnessStats{};
+  std::string fault = CheckSurfaceReport(TakeReports());
+  stats_ = HarnessStats{};
   stats_.turnsSinceReset = 3;
+  if (!fault.empty()) return "first frame: " + fault;
+  if (resetSquare_.empty()) {
+    CopySquare(resetSquare_);
+  } else {
+    CopySquare(square_);
+    if (square_ != resetSquare_) return "a restarted viewer's first frame differs from the first ever";
+  }
+  return {};
 }
 
 ViewerHarness::~ViewerHarness() = default;

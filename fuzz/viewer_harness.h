@@ -40,6 +40,11 @@ class ViewerHarness {
   ViewerHarness(const ViewerHarness&) = delete;
   ViewerHarness& operator=(const ViewerHarness&) = delete;
 
+  // Back to the state of a new harness: a zero-filled viewer reset, its first
+  // frame drawn into the untouched window, the figures cleared; reuses all
+  // storage. Returns a fault if that frame differs from the very first one.
+  std::string Restart();
+
   // Runs the event through its handler, then checks; each check draws the
   // state a second time and compares. With `checkPixels` both frames go to
   // the software canvas and into the window image, and the checks that look

@@ -149,6 +149,17 @@ TEST(ViewerHarness, ResetThatLeavesAnOldPoseIsCaught) {
   EXPECT_EQ(harness.CompareWithReset(true), "");
 }
 
+TEST(ViewerHarness, RestartForgetsTheRunBefore) {
+  ViewerHarness harness;
+  ASSERT_EQ(harness.Apply(Button(EventKind::kAmbos)), "");
+  ASSERT_EQ(harness.Apply(Scroll(IDC_ROT_YT, kScrollThumbTrack, 300)), "");
+  ASSERT_EQ(harness.Restart(), "");
+  EXPECT_EQ(harness.stats().events, 0);
+  EXPECT_EQ(harness.stats().largestEntryCount, 0);
+  EXPECT_EQ(harness.CompareWithReset(true), "");
+  ASSERT_EQ(harness.Apply(Scroll(IDC_ROT_YT, kScrollLineDown)), "");
+}
+
 TEST(DriftBound, GrowsWithTheTurns) {
   EXPECT_GT(DriftBound(0), 0.0);
   EXPECT_LT(DriftBound(1000), DriftBound(1001));
