@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# The Windows build and its tests under Wine: cross-builds the windows preset
+# (hypercube.exe, the GDI surface tests, the driver), renders the reference
+# frames of every scenario with the Linux hypercube-render, starts an Xvfb of
+# its own on a free display, runs the tests under Wine, and stops Xvfb again.
+# Exits non-zero on any failure.
+#
+# Environment: BUILD_WINDOWS (default build-windows), BUILD_LINUX (default
+# build, where hypercube-render is built when missing), JOBS.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root="$(pwd)"
+jobs="${JOBS:-$(nproc)}"
+win_build="$(realpath -m "${BUILD_WINDOWS:-build-windows}")"
+linux_build="$(realpath -m "${BUILD_LINUX:-build}")"
+
+echo "-- cross build: $win_build"
+cmake --preset windows -B "$win_build" >/dev/null
+cmake --build "$win_build" -j "$jobs"
+bin="$win_build/bin"
+exe="$bin/hypercube.exe"
+
+# Only Windows' own DLLs may be imported.
+imports="$(i686-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u)"
+for dll in $imports; do
+  case "$dll" in
+    kernel32.dll|user32.dll|gdi32.dll|msvcrt.dll|advapi32.dll|comctl32.dll) ;;
+    *) echo "hypercube.exe imports $dll, which Windows does not ship" >&2; exit 1 ;;
+  esac
+done
+echo "-- hypercube.exe: $(stat -c %s "$exe") bytes, imports: $(echo $imports)"
+
+# Reference frames from the Linux renderer, as binary PPM for the driver.
+render="$linux_build/bin/hypercube-render"
+if [[ ! -x "$render" ]]; then
+  [[ -f "$linux_build/build.ninja" ]] || cmake --preset default -B "$linux_build" >/dev/null
+  cmake --build "$linux_build" -j "$jobs" --target hypercube-render
+fi
+scenarios="$root/tests/wine/scenarios"
+refs="$win_build/wine-refs"
+scratch="$win_build/wine-out"
+rm -rf "$refs" "$scratch"
+mkdir -p "$refs" "$scratch"
+for events in "$scenarios"/*.events; do
+  name="$(basename "$events" .events)"
+  "$render" --events "$events" --png "$refs/$name.png"
+  convert "$refs/$name.png" -depth 8 "ppm:$refs/$name.ppm"
+done
+
+# A display of our own: the first free one from :90 up.
+display=""
+for n in $(seq 90 199); do
+  if [[ ! -e "/tmp/.X$n-lock" && ! -e "/tmp/.X11-unix/X$n" ]]; then display=":$n"; break; fi
+done
+[[ -n "$display" ]] || { echo "no free X display" >&2; exit 1; }
+
+export WINEPREFIX="$win_build/wineprefix"
+export WINEDEBUG=-all
+export WINEARCH=win32
+export DISPLAY="$display"
+# Windows-1252 as the ANSI code page, whatever the host's locale.
+export LC_ALL=C.UTF-8 LANG=C.UTF-8
+
+xvfb_pid=""
+cleanup() {
+  wineserver -k 2>/dev/null || true
+  if [[ -n "$xvfb_pid" ]]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
+}
+trap cleanup EXIT
+
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$scratch/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  xdpyinfo -display "$display" >/dev/null 2>&1 && break
+  kill -0 "$xvfb_pid" 2>/dev/null || { echo "Xvfb did not start" >&2; cat "$scratch/xvfb.log" >&2; exit 1; }
+  sleep 0.1
+done
+echo "-- Xvfb on $display"
+
+if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
+  echo "-- making the Wine prefix"
+  WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i >/dev/null 2>&1 || true
+fi
+wineserver -w
+
+winpath() { echo "Z:${1//\//\\}"; }
+
+status=0
+echo "-- GDI surface against the software canvas"
+wine "$bin/gdi-surface-tests.exe" || status=1
+echo "-- hypercube.exe driven through its window"
+wine "$bin/hypercube-driver.exe" \
+  --exe "$(winpath "$exe")" --probe "$(winpath "$bin/menu_probe.dll")" \
+  --scenarios "$(winpath "$scenarios")" --refs "$(winpath "$refs")" \
+  --scratch "$(winpath "$scratch")" --xdotool "$(winpath "$(command -v xdotool)")" || status=1
+
+import -display "$display" -window root "$scratch/screen.png" 2>/dev/null || true
+exit "$status"

@@ -1,0 +1,750 @@
+// The driver: starts the real hypercube.exe under Wine and checks it from the
+// outside, as a user and the window manager see it: its resources, its
+// controls, its system menu, its dialogs, and the frames that window messages
+// and real mouse clicks give, pixel by pixel against hypercube-render.
+//
+// Usage: hypercube-driver --exe EXE --probe DLL --scenarios DIR --refs DIR
+//                         --scratch DIR [--xdotool UNIXPATH] [gtest flags]
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "res/resource.h"
+#include "tests/wine/viewer_process.h"
+
+namespace driver {
+namespace {
+
+std::string WindowText(HWND hwnd) {
+  char text[4096] = {};
+  GetWindowTextA(hwnd, text, sizeof text);
+  return text;
+}
+
+// Text of a window of another process, however long (WM_GETTEXT is copied
+// across processes).
+std::string LongWindowText(HWND hwnd) {
+  DWORD_PTR length = 0;
+  SendMessageTimeoutA(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_BLOCK, 10000, &length);
+  std::string text(length + 1, '\0');
+  DWORD_PTR got = 0;
+  SendMessageTimeoutA(hwnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_BLOCK,
+                      10000, &got);
+  text.resize(got);
+  return text;
+}
+
+std::string ClassOf(HWND hwnd) {
+  char name[64] = {};
+  GetClassNameA(hwnd, name, sizeof name);
+  std::string upper = name;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return upper;
+}
+
+std::vector<HWND> Children(HWND parent) {
+  std::vector<HWND> out;
+  for (HWND c = GetWindow(parent, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT)) out.push_back(c);
+  return out;
+}
+
+Frame Reference(const std::string& scenario) {
+  std::string error;
+  Frame frame = ReadPpm(Config().refs + "\\" + scenario + ".ppm", error);
+  EXPECT_TRUE(error.empty()) << error;
+  return frame;
+}
+
+// Sends every event of a scenario file; false with a message on failure.
+bool Replay(const ViewerProcess& viewer, const std::string& scenario, std::string& error) {
+  const std::vector<Event> events = ReadEvents(Config().scenarios + "\\" + scenario + ".events", error);
+  if (!error.empty()) return false;
+  for (const Event& e : events) {
+    if (!viewer.Apply(e)) {
+      error = scenario + ".events:" + std::to_string(e.line) + ": the program did not answer";
+      return false;
+    }
+  }
+  return true;
+}
+
+// Compares the window's frame with the renderer's for `scenario`; on a
+// difference the window's frame is written beside the references.
+void ExpectFrame(const ViewerProcess& viewer, const std::string& scenario) {
+  const Frame expected = Reference(scenario);
+  if (expected.pixels.empty()) return;
+  Frame got;
+  const int differing = viewer.WaitForFrame(expected, &got);
+  std::string where;
+  CountDifferences(got, expected, &where);
+  if (differing != 0) WritePpm(Config().scratch + "\\" + scenario + ".out.ppm", got);
+  std::printf("frame %-28s %d differing pixels\n", scenario.c_str(), differing);
+  EXPECT_EQ(differing, 0) << "window frame vs hypercube-render for " << scenario
+                          << " (x,y window/reference):" << where;
+}
+
+// ---------------------------------------------------------------------------
+// The module's resources, read from the file.
+
+class Resources : public testing::Test {
+ protected:
+  void SetUp() override {
+    module_ = LoadLibraryExA(Config().exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(module_, nullptr) << "cannot open " << Config().exe;
+  }
+  void TearDown() override {
+    if (module_ != nullptr) FreeLibrary(module_);
+  }
+  HMODULE module_ = nullptr;
+};
+
+TEST_F(Resources, EveryResourceIsSpanishModernSort) {
+  const LANGID spanish = MAKELANGID(LANG_SPANISH, SUBLANG_SPANISH_MODERN);
+  ASSERT_EQ(spanish, 0x0C0A);
+  struct Row {
+    const char* name;
+    LPCSTR type;
+    int id;
+  };
+  const Row rows[] = {
+      {"About box", RT_DIALOG, IDD_ABOUTBOX},     {"main dialog", RT_DIALOG, IDD_MAIN_DIALOG},
+      {"Instructions", RT_DIALOG, IDD_INSTRUCCIONES}, {"icon group", RT_GROUP_ICON, IDR_MAINFRAME},
+      {"axes bitmap", RT_BITMAP, IDB_EJES},       {"string block of 101", RT_STRING, IDS_ABOUTBOX / 16 + 1},
+      {"version", RT_VERSION, 1},
+  };
+  for (const Row& row : rows) {
+    EXPECT_NE(FindResourceExA(module_, row.type, MAKEINTRESOURCEA(row.id), spanish), nullptr) << row.name;
+  }
+}
+
+TEST_F(Resources, String101IsTheAboutItemAndTheOnlyString) {
+  char text[256] = {};
+  ASSERT_GT(LoadStringA(module_, IDS_ABOUTBOX, text, sizeof text), 0);
+  EXPECT_STREQ(text, "&Acerca de orvix...");
+  for (int id = 96; id < 112; ++id) {
+    if (id == IDS_ABOUTBOX) continue;
+    EXPECT_EQ(LoadStringA(module_, id, text, sizeof text), 0) << "string " << id;
+  }
+}
+
+TEST_F(Resources, IconGroupHasThreeImagesOf32In2And256And16Colours) {
+#pragma pack(push, 2)
+  struct GroupEntry {
+    BYTE width, height, colours, reserved;
+    WORD planes, bitCount;
+    DWORD bytes;
+    WORD id;
+  };
+  struct GroupHeader {
+    WORD reserved, type, count;
+  };
+#pragma pack(pop)
+  HRSRC found = FindResourceA(module_, MAKEINTRESOURCEA(IDR_MAINFRAME), RT_GROUP_ICON);
+  ASSERT_NE(found, nullptr);
+  const auto* header = static_cast<const GroupHeader*>(LockResource(LoadResource(module_, found)));
+  ASSERT_NE(header, nullptr);
+  EXPECT_EQ(header->type, 1) << "icon, not cursor";
+  ASSERT_EQ(header->count, 3);
+  const auto* entries = reinterpret_cast<const GroupEntry*>(header + 1);
+  const WORD bits[3] = {1, 8, 4};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(entries[i].width, 32) << "image " << i;
+    EXPECT_EQ(entries[i].height, 32) << "image " << i;
+    EXPECT_EQ(entries[i].bitCount, bits[i]) << "image " << i;
+    EXPECT_NE(FindResourceA(module_, MAKEINTRESOURCEA(entries[i].id), RT_ICON), nullptr) << "image " << i;
+  }
+}
+
+TEST_F(Resources, AxesBitmapIs75By72With8Bits) {
+  HRSRC found = FindResourceA(module_, MAKEINTRESOURCEA(IDB_EJES), RT_BITMAP);
+  ASSERT_NE(found, nullptr);
+  const auto* info = static_cast<const BITMAPINFOHEADER*>(LockResource(LoadResource(module_, found)));
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->biWidth, 75);
+  EXPECT_EQ(info->biHeight, 72);
+  EXPECT_EQ(info->biBitCount, 8);
+  EXPECT_EQ(info->biCompression, static_cast<DWORD>(BI_RGB));
+}
+
+class VersionBlock : public testing::Test {
+ protected:
+  void SetUp() override {
+    DWORD handle = 0;
+    const DWORD size = GetFileVersionInfoSizeA(Config().exe.c_str(), &handle);
+    ASSERT_GT(size, 0u) << "no version block in " << Config().exe;
+    data_.resize(size);
+    ASSERT_TRUE(GetFileVersionInfoA(Config().exe.c_str(), 0, size, data_.data()));
+  }
+  // The value and whether it is present at all.
+  bool Query(const char* name, std::string& value) {
+    char* text = nullptr;
+    UINT length = 0;
+    const std::string path = std::string("\\StringFileInfo\\0c0a04b0\\") + name;
+    if (!VerQueryValueA(data_.data(), path.c_str(), reinterpret_cast<void**>(&text), &length)) return false;
+    value = (text != nullptr && length > 0) ? std::string(text, strnlen(text, length)) : std::string();
+    return true;
+  }
+  std::vector<char> data_;
+};
+
+TEST_F(VersionBlock, FixedPart) {
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(VerQueryValueA(data_.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
+  ASSERT_NE(fixed, nullptr);
+  EXPECT_EQ(fixed->dwFileVersionMS, 0x00010000u) << "1.0";
+  EXPECT_EQ(fixed->dwFileVersionLS, 0x00000001u) << ".0.1";
+  EXPECT_EQ(fixed->dwProductVersionMS, 0x00010000u);
+  EXPECT_EQ(fixed->dwProductVersionLS, 0x00000001u);
+  EXPECT_EQ(fixed->dwFileFlagsMask, 0x3Fu);
+  EXPECT_EQ(fixed->dwFileFlags, 0u);
+  EXPECT_EQ(fixed->dwFileOS, static_cast<DWORD>(VOS__WINDOWS32));
+  EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
+  EXPECT_EQ(fixed->dwFileSubtype, 0u);
+}
+
+TEST_F(VersionBlock, TranslationIsSpanishUnicode) {
+  WORD* pair = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(VerQueryValueA(data_.data(), "\\VarFileInfo\\Translation", reinterpret_cast<void**>(&pair), &length));
+  ASSERT_GE(length, 4u);
+  EXPECT_EQ(pair[0], 0x0C0A);
+  EXPECT_EQ(pair[1], 1200);
+}
+
+TEST_F(VersionBlock, Strings) {
+  struct Row {
+    const char* name;
+    const char* value;  // null: present and not empty
+  };
+  const Row rows[] = {
+      {"FileVersion", "1.0"},     {"ProductVersion", "1.0"},  {"ProductName", "Hipercubo tetradimensional"},
+      {"InternalName", ""},       {"LegalTrademarks", ""},    {"PrivateBuild", ""},
+      {"SpecialBuild", ""},       {"CompanyName", nullptr},   {"FileDescription", nullptr},
+      {"OriginalFilename", nullptr}, {"LegalCopyright", nullptr},
+  };
+  for (const Row& row : rows) {
+    std::string value;
+    ASSERT_TRUE(Query(row.name, value)) << row.name << " missing";
+    if (row.value != nullptr) {
+      EXPECT_EQ(value, row.value) << row.name;
+    } else {
+      EXPECT_FALSE(value.empty()) << row.name;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The main window as it opens.
+
+class MainWindow : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { viewer_ = new ViewerProcess(); }
+  static void TearDownTestSuite() {
+    delete viewer_;
+    viewer_ = nullptr;
+  }
+  void SetUp() override { ASSERT_TRUE(viewer_->ok()) << viewer_->error(); }
+  static ViewerProcess* viewer_;
+};
+ViewerProcess* MainWindow::viewer_ = nullptr;
+
+TEST_F(MainWindow, AnsiCodePageIsWindows1252) {
+  // Every text check below compares Windows-1252 bytes.
+  EXPECT_EQ(GetACP(), 1252u);
+}
+
+TEST_F(MainWindow, CaptionStylesAndFixedSize) {
+  HWND w = viewer_->window();
+  EXPECT_EQ(WindowText(w), kMainCaption);
+  const DWORD style = static_cast<DWORD>(GetWindowLongA(w, GWL_STYLE));
+  for (DWORD bit : {DWORD{WS_POPUP}, DWORD{WS_VISIBLE}, DWORD{WS_CAPTION}, DWORD{WS_SYSMENU}}) EXPECT_EQ(style & bit, bit) << std::hex << bit;
+  for (DWORD bit : {DWORD{WS_MINIMIZEBOX}, DWORD{WS_MAXIMIZEBOX}, DWORD{WS_THICKFRAME}, DWORD{WS_CHILD}}) EXPECT_EQ(style & bit, 0u) << std::hex << bit;
+  const LONG exStyle = GetWindowLongA(w, GWL_EXSTYLE);
+  EXPECT_EQ(exStyle & WS_EX_APPWINDOW, WS_EX_APPWINDOW);
+  EXPECT_EQ(exStyle & WS_EX_DLGMODALFRAME, WS_EX_DLGMODALFRAME) << "DS_MODALFRAME";
+  EXPECT_EQ(GetParent(w), nullptr);
+  EXPECT_EQ(GetWindow(w, GW_OWNER), nullptr);
+}
+
+struct ControlRow {
+  int id;
+  const char* cls;
+  DWORD style;       // beyond WS_CHILD | WS_VISIBLE
+  const char* text;  // null: not compared (the bitmap control)
+};
+
+// Template 102, in template order, which is also the Z order.
+const ControlRow kMainControls[] = {
+    {IDOK, "BUTTON", BS_DEFPUSHBUTTON | WS_TABSTOP, "Cerrar"},
+    {IDC_ROT_YZ, "SCROLLBAR", SBS_VERT, ""},
+    {IDC_ROT_XZ, "SCROLLBAR", SBS_VERT, ""},
+    {IDC_PROYECCION, "BUTTON", BS_PUSHBUTTON | WS_TABSTOP, "Proyección"},
+    {IDC_ROT_XY, "SCROLLBAR", SBS_VERT, ""},
+    {IDC_ROT_ZT, "SCROLLBAR", SBS_VERT, ""},
+    {IDC_ROT_YT, "SCROLLBAR", SBS_VERT, ""},
+    {IDC_ROT_XT, "SCROLLBAR", SBS_VERT, ""},
+    {IDC_SECCION, "BUTTON", BS_PUSHBUTTON | WS_TABSTOP, "Sección"},
+    {IDC_TRS, "SCROLLBAR", SBS_VERT, ""},
+    {IDC_STATIC, "BUTTON", BS_GROUPBOX, "MODO"},
+    {IDC_STATIC, "STATIC", SS_LEFT | WS_GROUP, "  TRS       YZ     XZ     XY    ZT     YT     XT"},
+    {IDC_STATIC, "BUTTON", BS_GROUPBOX, "MOVIMIENTOS"},
+    {IDC_AMBOS, "BUTTON", BS_PUSHBUTTON | WS_TABSTOP, "Ambos"},
+    {IDC_INICIALIZAR, "BUTTON", BS_PUSHBUTTON | WS_TABSTOP, "Inicializar"},
+    {IDC_ACERCA, "BUTTON", BS_PUSHBUTTON | WS_TABSTOP, "Acerca de Orvix"},
+    {IDC_INSTRUCCIONES, "BUTTON", BS_PUSHBUTTON | WS_TABSTOP, "Instrucciones"},
+    {IDC_STATIC, "BUTTON", BS_GROUPBOX, "INFORMACIÓN"},
+    {IDC_STATIC, "STATIC", SS_BITMAP, nullptr},
+};
+
+TEST_F(MainWindow, ControlsOfTemplate102InOrder) {
+  const std::vector<HWND> children = Children(viewer_->window());
+  ASSERT_EQ(children.size(), std::size(kMainControls));
+  for (size_t i = 0; i < children.size(); ++i) {
+    const ControlRow& row = kMainControls[i];
+    HWND c = children[i];
+    SCOPED_TRACE(testing::Message() << "control #" << i + 1);
+    EXPECT_EQ(GetDlgCtrlID(c), row.id);
+    EXPECT_EQ(ClassOf(c), row.cls);
+    if (row.text != nullptr) {
+      EXPECT_EQ(WindowText(c), row.text);
+    }
+    // The dialog manager may add bits of its own (SS_BITMAP's real-size
+    // flags, a button's notify bits); the template's bits and no tab stop,
+    // group or border beyond them are what is checked.
+    const DWORD style = static_cast<DWORD>(GetWindowLongA(c, GWL_STYLE));
+    EXPECT_EQ(style & (WS_CHILD | WS_VISIBLE), static_cast<DWORD>(WS_CHILD | WS_VISIBLE));
+    EXPECT_EQ(style & (WS_TABSTOP | WS_GROUP | WS_BORDER | WS_DISABLED), row.style & (WS_TABSTOP | WS_GROUP))
+        << std::hex << style;
+    const DWORD kind = std::strcmp(row.cls, "STATIC") == 0 ? SS_TYPEMASK : 0xF;
+    EXPECT_EQ(style & kind, row.style & kind) << std::hex << style;
+  }
+}
+
+TEST_F(MainWindow, NoControlCoversTheFrameSquare) {
+  HWND w = viewer_->window();
+  const RECT square{150, 70, 550, 470};
+  for (HWND c : Children(w)) {
+    RECT r;
+    GetWindowRect(c, &r);
+    MapWindowPoints(nullptr, w, reinterpret_cast<POINT*>(&r), 2);
+    RECT overlap;
+    EXPECT_FALSE(IntersectRect(&overlap, &r, &square))
+        << "control " << GetDlgCtrlID(c) << " \"" << WindowText(c) << "\" at " << r.left << "," << r.top << "-"
+        << r.right << "," << r.bottom;
+  }
+  RECT client;
+  GetClientRect(w, &client);
+  EXPECT_GE(client.right, 550);
+  EXPECT_GE(client.bottom, 470);
+}
+
+TEST_F(MainWindow, FocusStartsOnCerrar) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  ASSERT_TRUE(GetGUIThreadInfo(viewer_->threadId(), &info));
+  EXPECT_EQ(info.hwndFocus, viewer_->Control(IDOK));
+}
+
+TEST_F(MainWindow, BigAndSmallIconAreTheApplicationIcon) {
+  std::string error;
+  std::string header;
+  viewer_->SystemMenu(error, &header);
+  ASSERT_TRUE(error.empty()) << error;
+  char big[32] = {};
+  char small[32] = {};
+  int count = 0;
+  ASSERT_EQ(std::sscanf(header.c_str(), "count %d icons %31s %31s", &count, big, small), 3) << header;
+  EXPECT_STRNE(big, "00000000") << "no big icon set";
+  EXPECT_STREQ(big, small) << "the same 32 x 32 icon serves as both";
+}
+
+TEST_F(MainWindow, ScrollRangesAndInitialPositions) {
+  struct Row {
+    int id;
+    int minimum, maximum, position;
+  };
+  const Row rows[] = {
+      {IDC_TRS, -470, 470, 0},       {IDC_ROT_YZ, 0, 720, 346}, {IDC_ROT_XZ, 0, 720, 68},
+      {IDC_ROT_XY, 0, 720, 32},      {IDC_ROT_ZT, 0, 720, 0},   {IDC_ROT_YT, 0, 720, 0},
+      {IDC_ROT_XT, 0, 720, 0},
+  };
+  for (const Row& row : rows) {
+    int minimum = 1;
+    int maximum = -1;
+    GetScrollRange(viewer_->Control(row.id), SB_CTL, &minimum, &maximum);
+    EXPECT_EQ(minimum, row.minimum) << "bar " << row.id;
+    EXPECT_EQ(maximum, row.maximum) << "bar " << row.id;
+    EXPECT_EQ(viewer_->ScrollPos(row.id), row.position) << "bar " << row.id;
+  }
+}
+
+TEST_F(MainWindow, SystemMenuEndsWithSeparatorAndAboutItem) {
+  std::string error;
+  const std::vector<std::string> items = viewer_->SystemMenu(error);
+  ASSERT_TRUE(error.empty()) << error;
+  ASSERT_GE(items.size(), 2u);
+  EXPECT_EQ(items[items.size() - 2], "0 1 ") << "a separator";
+  EXPECT_EQ(items.back(), "16 0 &Acerca de orvix...") << "id 0x0010 with its text";
+}
+
+TEST_F(MainWindow, FirstFrameIsTheInitialPose) { ExpectFrame(*viewer_, "initial"); }
+
+// ---------------------------------------------------------------------------
+// Frames after the events of each scenario file, against hypercube-render.
+
+std::vector<std::string> ScenarioNames() {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((Config().scenarios + "\\*.events").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    std::string name = found.cFileName;
+    names.push_back(name.substr(0, name.size() - std::strlen(".events")));
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  return names;
+}
+
+class Scenario : public testing::TestWithParam<std::string> {};
+
+TEST_P(Scenario, WindowFrameEqualsRenderer) {
+  ViewerProcess viewer;
+  ASSERT_TRUE(viewer.ok()) << viewer.error();
+  std::string error;
+  ASSERT_TRUE(Replay(viewer, GetParam(), error)) << error;
+  ASSERT_TRUE(viewer.Running()) << "the program ended";
+  ExpectFrame(viewer, GetParam());
+  DWORD exitCode = 1;
+  EXPECT_TRUE(viewer.Close(&exitCode)) << "\"Cerrar\" did not end the program";
+  EXPECT_EQ(exitCode, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Events, Scenario, testing::ValuesIn(ScenarioNames()),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                           std::string name;
+                           for (char c : info.param) name += isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           return name;
+                         });
+
+// ---------------------------------------------------------------------------
+// Scroll bars show what the handlers stored.
+
+TEST(ScrollPositions, BarsFollowTheHandlers) {
+  ViewerProcess viewer;
+  ASSERT_TRUE(viewer.ok()) << viewer.error();
+  struct Step {
+    const char* name;
+    int bar;
+    uint32_t code;
+    int32_t position;
+    int expected;
+  };
+  const Step steps[] = {
+      {"TRS dragged to -235", IDC_TRS, SB_THUMBTRACK, -235, -235},
+      {"TRS released at -235", IDC_TRS, SB_THUMBPOSITION, -235, -235},
+      {"TRS one step up", IDC_TRS, SB_LINEUP, 0, -240},
+      {"TRS page down moves nothing", IDC_TRS, SB_PAGEDOWN, 0, -240},
+      {"TRS dragged to 468", IDC_TRS, SB_THUMBTRACK, 468, 468},
+      {"TRS down stops at 470", IDC_TRS, SB_LINEDOWN, 0, 470},
+      {"TRS down stays at 470", IDC_TRS, SB_LINEDOWN, 0, 470},
+      {"YZ dragged to 2", IDC_ROT_YZ, SB_THUMBTRACK, 2, 2},
+      {"YZ up from 2 stops at 0", IDC_ROT_YZ, SB_LINEUP, 0, 0},
+      {"YZ up from 0 stays", IDC_ROT_YZ, SB_LINEUP, 0, 0},
+      {"XT dragged to 718", IDC_ROT_XT, SB_THUMBTRACK, 718, 718},
+      {"XT down from 718 stops at 720", IDC_ROT_XT, SB_LINEDOWN, 0, 720},
+      {"XY down", IDC_ROT_XY, SB_LINEDOWN, 0, 36},
+      {"XY end of scroll", IDC_ROT_XY, SB_ENDSCROLL, 0, 36},
+      {"XY bottom moves nothing", IDC_ROT_XY, SB_BOTTOM, 0, 36},
+  };
+  for (const Step& s : steps) {
+    ASSERT_TRUE(viewer.Scroll(s.bar, s.code, s.position)) << s.name;
+    EXPECT_EQ(viewer.ScrollPos(s.bar), s.expected) << s.name;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Hostile messages: the program answers each as its handlers say and keeps
+// running; the state afterwards is compared through the frame.
+
+TEST(HostileMessages, ScrollCodesAbove8ChangeNothingButTrsSwitchesTheSectionOn) {
+  ViewerProcess viewer;
+  ASSERT_TRUE(viewer.ok()) << viewer.error();
+  const int rotationBars[] = {IDC_ROT_YZ, IDC_ROT_XZ, IDC_ROT_XY, IDC_ROT_ZT, IDC_ROT_YT, IDC_ROT_XT};
+  int before[std::size(rotationBars)];
+  for (size_t i = 0; i < std::size(rotationBars); ++i) before[i] = viewer.ScrollPos(rotationBars[i]);
+  // Every code up to 2047 and then every 31st on one rotation bar and on TRS,
+  // a spread of codes on the others, and 0xFFFF on each.
+  for (uint32_t code = 9; code <= 0xFFFF; code += code < 2048 ? 1 : 31) {
+    ASSERT_TRUE(viewer.Scroll(IDC_ROT_XZ, code, static_cast<int32_t>(code))) << "code " << code;
+  }
+  for (size_t i = 0; i < std::size(rotationBars); ++i) {
+    for (uint32_t code = 9; code <= 0xFFFF; code += 509) {
+      ASSERT_TRUE(viewer.Scroll(rotationBars[i], code, 123)) << "code " << code;
+    }
+    ASSERT_TRUE(viewer.Scroll(rotationBars[i], 0xFFFF, -1));
+  }
+  for (size_t i = 0; i < std::size(rotationBars); ++i) {
+    EXPECT_EQ(viewer.ScrollPos(rotationBars[i]), before[i]) << "bar " << rotationBars[i];
+  }
+  ExpectFrame(viewer, "initial");
+  for (uint32_t code = 9; code <= 0xFFFF; code += code < 2048 ? 1 : 31) {
+    ASSERT_TRUE(viewer.Scroll(IDC_TRS, code, -300)) << "code " << code;
+  }
+  ASSERT_TRUE(viewer.Scroll(IDC_TRS, 0xFFFF, -300));
+  EXPECT_EQ(viewer.ScrollPos(IDC_TRS), 0);
+  ExpectFrame(viewer, "section-on");
+  EXPECT_TRUE(viewer.Running());
+}
+
+TEST(HostileMessages, ScrollFromNoControlOrAnotherControlOnlyDrawsAFrame) {
+  ViewerProcess viewer;
+  ASSERT_TRUE(viewer.ok()) << viewer.error();
+  const HWND others[] = {nullptr,
+                         viewer.Control(IDC_PROYECCION),
+                         viewer.Control(IDC_SECCION),
+                         viewer.Control(IDOK),
+                         GetWindow(viewer.window(), GW_CHILD),
+                         viewer.window(),
+                         GetDesktopWindow(),
+                         reinterpret_cast<HWND>(static_cast<uintptr_t>(0x1234))};
+  for (HWND other : others) {
+    for (uint32_t code : {0u, 1u, 4u, 5u, 8u, 0xFFFFu}) {
+      for (int32_t position : {-32768, -1, 0, 32767}) {
+        const WPARAM w = MAKEWPARAM(static_cast<WORD>(code), static_cast<WORD>(position));
+        ASSERT_TRUE(viewer.Send(WM_VSCROLL, w, reinterpret_cast<LPARAM>(other)))
+            << "control " << other << " code " << code;
+      }
+    }
+  }
+  EXPECT_EQ(viewer.ScrollPos(IDC_TRS), 0);
+  EXPECT_EQ(viewer.ScrollPos(IDC_ROT_YZ), 346);
+  ExpectFrame(viewer, "initial");
+}
+
+const char kAboutCaption[] = "Acerca de orvix";
+
+// Opens the About box with `open` (posted, since it runs a modal loop),
+// checks it and closes it with `closeMessage`.
+void OpenAndCloseAbout(const ViewerProcess& viewer, UINT message, WPARAM wParam, LPARAM lParam,
+                       const std::string& how) {
+  SCOPED_TRACE(how);
+  ASSERT_TRUE(viewer.Post(message, wParam, lParam));
+  HWND about = viewer.WaitForDialog(kAboutCaption);
+  ASSERT_NE(about, nullptr) << "no About box";
+  EXPECT_EQ(GetWindow(about, GW_OWNER), viewer.window()) << "owned by the main dialog";
+  EXPECT_FALSE(IsWindowEnabled(viewer.window())) << "the main dialog takes no input meanwhile";
+  const std::vector<HWND> children = Children(about);
+  ASSERT_EQ(children.size(), 4u);
+  EXPECT_EQ(ClassOf(children[0]), "STATIC");
+  EXPECT_EQ(GetWindowLongA(children[0], GWL_STYLE) & SS_TYPEMASK, SS_ICON);
+  EXPECT_EQ(WindowText(children[1]), "Hipercubo tetradimensional");
+  EXPECT_FALSE(WindowText(children[2]).empty()) << "the credit text";
+  EXPECT_EQ(GetDlgCtrlID(children[3]), IDOK);
+  EXPECT_EQ(WindowText(children[3]), "Aceptar");
+  PostMessageA(about, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(children[3]));
+  EXPECT_TRUE(viewer.WaitGone(about));
+  EXPECT_TRUE(viewer.Send(WM_NULL, 0, 0));
+  EXPECT_TRUE(IsWindowEnabled(viewer.window()));
+}
+
+TEST(HostileMessages, SystemCommands0x10To0x1FOpenTheAboutBox) {
+  ViewerProcess viewer;
+  ASSERT_TRUE(viewer.ok()) << viewer.error();
+  for (UINT id = 0x10; id <= 0x1F; ++id) {
+    OpenAndCloseAbout(viewer, WM_SYSCOMMAND, id, 0, "WM_SYSCOMMAND " + std::to_string(id));
+  }
+  ExpectFrame(viewer, "initial");
+}
+
+TEST(HostileMessages, OtherSystemCommandsGetDefaultHandlingAndCloseEnds) {
+  ViewerProcess viewer;
+  ASSERT_TRUE(viewer.ok()) << viewer.error();
+  for (UINT id : {0x0000u, 0x0001u, 0x000Fu, 0x0020u, 0x002Fu, 0x0100u, 0x1000u, 0xE000u, 0xF0F0u}) {
+    ASSERT_TRUE(viewer.Send(WM_SYSCOMMAND, id, 0)) << "id " << id;
+    EXPECT_TRUE(viewer.Running()) << "id " << id;
+    EXPECT_TRUE(IsWindowEnabled(viewer.window())) << "no dialog opened for id " << id;
+  }
+  ExpectFrame(viewer, "initial");
+  ASSERT_TRUE(viewer.Post(WM_SYSCOMMAND, SC_CLOSE, 0));
+  DWORD exitCode = 1;
+  EXPECT_TRUE(viewer.WaitForExit(&exitCode)) << "SC_CLOSE ends the program";
+  EXPECT_EQ(exitCode, 0u);
+}
+
+TEST(HostileMessages, MinimisedPaintStillDrawsAndRestoreShowsTheFrame) {
+  ViewerProcess viewer;
+  ASSERT_TRUE(viewer.ok()) << viewer.error();
+  ASSERT_TRUE(viewer.Send(WM_SYSCOMMAND, SC_MINIMIZE, 0));
+  ASSERT_TRUE(viewer.Send(WM_PAINT, 0, 0));
+  EXPECT_TRUE(viewer.Running());
+  ASSERT_TRUE(viewer.Send(WM_SYSCOMMAND, SC_RESTORE, 0));
+  ASSERT_TRUE(viewer.Repaint());
+  EXPECT_FALSE(IsIconic(viewer.window()));
+  ExpectFrame(viewer, "initial");
+}
+
+TEST(Dialogs, AboutFromTheButtonIsTheSameBox) {
+  ViewerProcess viewer;
+  ASSERT_TRUE(viewer.ok()) << viewer.error();
+  OpenAndCloseAbout(viewer, WM_COMMAND, MAKEWPARAM(IDC_ACERCA, BN_CLICKED),
+                    reinterpret_cast<LPARAM>(viewer.Control(IDC_ACERCA)), "button Acerca de Orvix");
+}
+
+// The help text, piece by piece.
+const char* const kHelpPieces[] = {
+    "Un hipercubo tetradimensional es al espacio de cuatro dimensiones lo que un cuadrado al plano o un "
+    "cubo al espacio de tres dimensiones usual.\n\nEstas son unas instrucciones de uso. Para más "
+    "información acerca del hipercubo ver en http://www.example.org/hipercubo la sección Laboratorio.\n\n",
+    "\n1. PROYECCIÓN\n",
+    "    Se obtiene una proyección plana de todas las aristas del hipercubo (líneas blancas)\n",
+    "\n2. SECCIÓN\n",
+    "    Se obtiene una proyección plana de la intersección del hipercubo con un espacio de tres "
+    "dimensiones (líneas rojas)\n",
+    "\n3. AMBOS\n",
+    "    Se obtienen ambas proyecciones a la vez.\n",
+    "\n4. INICIALIZAR\n",
+    "    Se recupera la posición inicial del hipercubo.\n",
+    "\n5. MOVIMIENTOS\n",
+    "    TRS: Se trata de una traslación en la que el hipercubo se aleja o acerca del espacio de corte. "
+    "Solo tiene sentido con el modo SECCIÓN activado.\n",
+    "\n  XY, XZ, XT, YZ, YT, ZT: cada uno de ellos realiza un giro paralelo a uno de los seis planos "
+    "coordenados del espacio tetradimensional. Las letras indican los ejes que forman el plano. El eje X "
+    "es perpendicular a la pantalla; el eje Y paralelo a la pantalla y horizontal; el eje Z vertical; y "
+    "el eje T la cuarta dimensión.\n",
+    "\n  Los tres primeros giros resultan naturales, mientras que los otros tres son los que muestran la "
+    "extrañeza de la cuarta dimensión.\n",
+};
+
+TEST(Dialogs, InstructionsShowTheHelpTextToTheCharacterEachTime) {
+  std::string expected;
+  for (const char* piece : kHelpPieces) expected += piece;
+  ASSERT_EQ(std::count(expected.begin(), expected.end(), '\n'), 23);
+  // á í ó ñ Ó in Windows-1252.
+  for (unsigned char c : {0xE1, 0xED, 0xF3, 0xF1, 0xD3}) {
+    EXPECT_NE(expected.find(static_cast<char>(c)), std::string::npos) << std::hex << int{c};
+  }
+  ViewerProcess viewer;
+  ASSERT_TRUE(viewer.ok()) << viewer.error();
+  for (int opening = 1; opening <= 2; ++opening) {
+    SCOPED_TRACE("opening " + std::to_string(opening));
+    ASSERT_TRUE(viewer.Post(WM_COMMAND, MAKEWPARAM(IDC_INSTRUCCIONES, BN_CLICKED),
+                            reinterpret_cast<LPARAM>(viewer.Control(IDC_INSTRUCCIONES))));
+    HWND dialog = viewer.WaitForDialog("INSTRUCCIONES");
+    ASSERT_NE(dialog, nullptr) << "no dialog captioned INSTRUCCIONES";
+    EXPECT_EQ(GetWindow(dialog, GW_OWNER), viewer.window());
+    HWND text = GetDlgItem(dialog, IDC_TEXTO);
+    ASSERT_NE(text, nullptr);
+    const std::string shown = LongWindowText(text);
+    EXPECT_EQ(shown.size(), expected.size());
+    size_t at = 0;
+    while (at < shown.size() && at < expected.size() && shown[at] == expected[at]) ++at;
+    EXPECT_EQ(shown, expected) << "first difference at byte " << at;
+    HWND close = GetDlgItem(dialog, IDOK);
+    EXPECT_EQ(WindowText(close), "Cerrar");
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    GetGUIThreadInfo(viewer.threadId(), &info);
+    EXPECT_EQ(info.hwndFocus, close) << "the focus is on Cerrar";
+    // The first time with "Cerrar", the second with Esc's IDCANCEL.
+    const WPARAM command = opening == 1 ? MAKEWPARAM(IDOK, BN_CLICKED) : MAKEWPARAM(IDCANCEL, BN_CLICKED);
+    PostMessageA(dialog, WM_COMMAND, command, 0);
+    EXPECT_TRUE(viewer.WaitGone(dialog));
+  }
+  ASSERT_TRUE(viewer.Repaint());
+  ExpectFrame(viewer, "initial");
+}
+
+// ---------------------------------------------------------------------------
+// Real input: mouse clicks through the X server, as a user makes them.
+
+class RealInput : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (Config().xdotool.empty()) GTEST_SKIP() << "no --xdotool given";
+  }
+  // Clicks at a client point of the control through the X server.
+  static bool ClickAt(HWND control, int x, int y) {
+    POINT p{x, y};
+    ClientToScreen(control, &p);
+    return RunUnix(Config().xdotool + " mousemove --sync " + std::to_string(p.x) + " " + std::to_string(p.y) +
+                   " click 1");
+  }
+  static int Arrow() { return GetSystemMetrics(SM_CYVSCROLL); }
+};
+
+TEST_F(RealInput, ClickOnXyDownArrowTurnsOneStep) {
+  ViewerProcess viewer;
+  ASSERT_TRUE(viewer.ok()) << viewer.error();
+  HWND bar = viewer.Control(IDC_ROT_XY);
+  RECT r;
+  GetClientRect(bar, &r);
+  ASSERT_TRUE(ClickAt(bar, r.right / 2, r.bottom - Arrow() / 2));
+  ExpectFrame(viewer, "input-xy-down");
+  EXPECT_EQ(viewer.ScrollPos(IDC_ROT_XY), 36);
+}
+
+TEST_F(RealInput, ClickOnTrsUpArrowMovesTheCutAndShowsTheSection) {
+  ViewerProcess viewer;
+  ASSERT_TRUE(viewer.ok()) << viewer.error();
+  HWND bar = viewer.Control(IDC_TRS);
+  RECT r;
+  GetClientRect(bar, &r);
+  ASSERT_TRUE(ClickAt(bar, r.right / 2, Arrow() / 2));
+  ExpectFrame(viewer, "input-trs-up");
+  EXPECT_EQ(viewer.ScrollPos(IDC_TRS), -5);
+}
+
+TEST_F(RealInput, ClickInTrsTroughOnlySwitchesTheSectionOn) {
+  ViewerProcess viewer;
+  ASSERT_TRUE(viewer.ok()) << viewer.error();
+  HWND bar = viewer.Control(IDC_TRS);
+  RECT r;
+  GetClientRect(bar, &r);
+  ASSERT_TRUE(ClickAt(bar, r.right / 2, r.bottom - Arrow() - 4));
+  ExpectFrame(viewer, "section-on");
+  EXPECT_EQ(viewer.ScrollPos(IDC_TRS), 0);
+}
+
+TEST_F(RealInput, ClickOnSeccionButton) {
+  ViewerProcess viewer;
+  ASSERT_TRUE(viewer.ok()) << viewer.error();
+  HWND button = viewer.Control(IDC_SECCION);
+  RECT r;
+  GetClientRect(button, &r);
+  ASSERT_TRUE(ClickAt(button, r.right / 2, r.bottom / 2));
+  ExpectFrame(viewer, "input-seccion");
+}
+
+}  // namespace
+}  // namespace driver
+
+int main(int argc, char** argv) {
+  driver::Settings& s = driver::Config();
+  for (int i = 1; i + 1 < argc; ++i) {
+    const std::string flag = argv[i];
+    std::string* target = flag == "--exe"         ? &s.exe
+                          : flag == "--probe"     ? &s.probeDll
+                          : flag == "--scenarios" ? &s.scenarios
+                          : flag == "--refs"      ? &s.refs
+                          : flag == "--scratch"   ? &s.scratch
+                          : flag == "--xdotool"   ? &s.xdotool
+                                                  : nullptr;
+    if (target != nullptr) *target = argv[++i];
+  }
+  if (s.exe.empty() || s.probeDll.empty() || s.scenarios.empty() || s.refs.empty() || s.scratch.empty()) {
+    std::fprintf(stderr,
+                 "usage: hypercube-driver --exe EXE --probe DLL --scenarios DIR --refs DIR --scratch DIR "
+                 "[--xdotool PATH] [gtest flags]\n");
+    return 2;
+  }
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
