@@ -183,6 +183,8 @@ QFont DialogFont() {
   // units of the 8-point dialog font stand for.
   font.setPixelSize(10);
   font.setStyleHint(QFont::SansSerif);
+  // Full hinting at this size flattens the accent over a capital to a dot.
+  font.setHintingPreference(QFont::PreferNoHinting);
   return font;
 }
 
@@ -231,10 +233,10 @@ void PushButtonWidget::paintEvent(QPaintEvent* /*event*/) {
 
 void GroupBoxWidget::paintEvent(QPaintEvent* /*event*/) {
   QPainter painter(this);
-  // The caption sits one pixel down, so that an accent over a capital (Ó)
+  // The caption sits two pixels down, so that an accent over a capital (Ó)
   // stays inside the control, as the dialog font's internal leading keeps it.
   const QFontMetrics metrics(font());
-  const int top = 1 + metrics.height() / 2;
+  const int top = 2 + metrics.height() / 2;
   const QRect frame(0, top, width() - 2, height() - top - 2);
   painter.setPen(palette().color(QPalette::Dark));
   painter.drawRect(frame);
@@ -242,7 +244,7 @@ void GroupBoxWidget::paintEvent(QPaintEvent* /*event*/) {
   painter.drawRect(frame.translated(1, 1));
   if (title().isEmpty()) return;
   const int textWidth = metrics.horizontalAdvance(title());
-  const QRect textRect(8, 1, textWidth + 4, metrics.height());
+  const QRect textRect(8, 2, textWidth + 4, metrics.height());
   painter.fillRect(textRect, palette().color(QPalette::Window));
   painter.setPen(palette().color(QPalette::WindowText));
   painter.drawText(textRect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop, title());

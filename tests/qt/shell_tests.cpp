@@ -288,6 +288,7 @@ class ShellTest : public QObject {
   void firstFrameMatchesRenderer();
   void gesturesFrameMatchesRenderer();
   void frameTouchesOnlyItsSquare();
+  void minimisedPaintDrawsTheIconAndTheFrame();
   void hostileScrollMessages();
   void hostileSystemCommands();
 };
@@ -716,6 +717,37 @@ void ShellTest::frameTouchesOnlyItsSquare() {
     QCOMPARE(after.pixel(150, 70), qRgb(255, 255, 255));
     QCOMPARE(after.pixel(549, 469), qRgb(255, 255, 255));
     QCOMPARE(after.pixel(151, 71), qRgb(64, 64, 64));
+  });
+  dlg.DoModal();
+  QVERIFY(*ran);
+}
+
+void ShellTest::minimisedPaintDrawsTheIconAndTheFrame() {
+  // A minimised window keeps its size here, so the frame drawn after the paint
+  // covers the icon; what shows is that the icon branch ran, then the frame.
+  class IconWatchDlg final : public CViewerDlg {
+   public:
+    int iconErases = 0;
+    bool paintDcGiven = false;
+    std::intptr_t WindowProc(UINT message, std::uintptr_t wParam, std::intptr_t lParam) override {
+      if (message == WM_ICONERASEBKGND) {
+        ++iconErases;
+        paintDcGiven = wParam != 0 && lParam == 0;
+      }
+      return CViewerDlg::WindowProc(message, wParam, lParam);
+    }
+  };
+  IconWatchDlg dlg;
+  auto ran = WhenDialogOpens([&](DialogWindow* window) {
+    window->grab();
+    QCOMPARE(dlg.iconErases, 0);
+    window->showMinimized();
+    QVERIFY(window->isMinimized());
+    const QImage shown = FrameInWindow(window);  // a paint of the minimised window
+    QCOMPARE(dlg.iconErases, 1);
+    QVERIFY(dlg.paintDcGiven);
+    QCOMPARE(DifferingPixels(shown, RenderedFrame(QString())), 0);
+    window->showNormal();
   });
   dlg.DoModal();
   QVERIFY(*ran);
