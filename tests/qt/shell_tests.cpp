@@ -288,6 +288,7 @@ class ShellTest : public QObject {
   void firstFrameMatchesRenderer();
   void gesturesFrameMatchesRenderer();
   void frameTouchesOnlyItsSquare();
+  void frameOutsidePaintReachesTheScreen();
   void minimisedPaintDrawsTheIconAndTheFrame();
   void hostileScrollMessages();
   void hostileSystemCommands();
@@ -717,6 +718,32 @@ void ShellTest::frameTouchesOnlyItsSquare() {
     QCOMPARE(after.pixel(150, 70), qRgb(255, 255, 255));
     QCOMPARE(after.pixel(549, 469), qRgb(255, 255, 255));
     QCOMPARE(after.pixel(151, 71), qRgb(64, 64, 64));
+  });
+  dlg.DoModal();
+  QVERIFY(*ran);
+}
+
+void ShellTest::frameOutsidePaintReachesTheScreen() {
+  // A command message moves no widget, so nothing but the frame asks for the
+  // screen to change; what the screen shows is read back from the window system.
+  class PaintCountDlg final : public CViewerDlg {
+   public:
+    int paints = 0;
+    std::intptr_t WindowProc(UINT message, std::uintptr_t wParam, std::intptr_t lParam) override {
+      if (message == WM_PAINT) ++paints;
+      return CViewerDlg::WindowProc(message, wParam, lParam);
+    }
+  };
+  PaintCountDlg dlg;
+  auto ran = WhenDialogOpens([&](DialogWindow* window) {
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QTest::qWait(20);
+    const int paintsBefore = dlg.paints;
+    dlg.SendMessage(WM_COMMAND, IDC_AMBOS | (BN_CLICKED << 16), 0);
+    QTest::qWait(50);
+    const QImage screen = window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(DifferingPixels(screen.copy(150, 70, 400, 400), RenderedFrame(QStringLiteral("click 1009\n"))), 0);
+    QCOMPARE(dlg.paints, paintsBefore);  // the frame was not painted again for this
   });
   dlg.DoModal();
   QVERIFY(*ran);

@@ -61,6 +61,21 @@ done
 [[ "$differing" == 0 ]] || fail "the window's frame differs from hypercube-render's in $differing pixels"
 echo "first frame: 0 differing pixels"
 
+# A real click on "Ambos" (dialog units (20, 75), 50 x 14: client pixels
+# (30, 122), 75 x 23) draws a frame outside any paint; it must reach the screen.
+printf 'click 1009\n' >"$work/ambos.events"
+"$render" --events "$work/ambos.events" --png "$work/ambos.png" || fail "hypercube-render failed"
+xdotool mousemove --sync $((X + 67)) $((Y + 133)) click 1
+differing=unknown
+for _ in $(seq 50); do
+  import -window root -crop "400x400+$((X + 150))+$((Y + 70))" +repage "$work/shown.png"
+  differing=$(compare -metric AE "$work/shown.png" "$work/ambos.png" null: 2>&1 || true)
+  [[ "$differing" == 0 ]] && break
+  sleep 0.2
+done
+[[ "$differing" == 0 ]] || fail "after \"Ambos\" the frame differs from hypercube-render's in $differing pixels"
+echo "frame after \"Ambos\": 0 differing pixels"
+
 # "Cerrar" lies at dialog units (472, 311), 50 x 14: client pixels (708, 505), 75 x 23.
 xdotool mousemove --sync $((X + 745)) $((Y + 516)) click 1
 for _ in $(seq 100); do
