@@ -18,3 +18,5 @@ set(CMAKE_CXX_FLAGS_INIT "-fexec-charset=CP1252")
 # msvcrt and the like): the compiler's runtime is linked in statically.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++")
+# Release programs carry no symbol table.
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")

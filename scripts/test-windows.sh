@@ -94,5 +94,8 @@ wine "$bin/hypercube-driver.exe" \
   --scenarios "$(winpath "$scenarios")" --refs "$(winpath "$refs")" \
   --scratch "$(winpath "$scratch")" --xdotool "$(winpath "$(command -v xdotool)")" || status=1
 
-import -display "$display" -window root "$scratch/screen.png" 2>/dev/null || true
+if [[ "$status" -eq 0 ]]; then
+  echo "-- timings under Wine (for the record)"
+  wine "$bin/hypercube-wine-timing.exe" --exe "$(winpath "$exe")" --refs "$(winpath "$refs")" --runs 3 || true
+fi
 exit "$status"
