@@ -31,7 +31,9 @@ for (const file of inputs) {
   const scale = {ns: 1, us: 1e3, ms: 1e6, s: 1e9};
   for (const b of data.benchmarks || []) {
     if (b.run_type !== 'aggregate' || b.aggregate_name !== 'median') continue;
-    const name = b.run_name || b.name.replace(/_median$/, '');
+    // The name without the suffixes a benchmark's options add to it.
+    const name = (b.run_name || b.name.replace(/_median$/, ''))
+                     .replace(/\/(manual_time|real_time|iterations:\d+|repeats:\d+)/g, '');
     runs.set(name, {...b, ns: b.real_time * (scale[b.time_unit] || 1)});
   }
 }
@@ -82,7 +84,7 @@ function memory(label, name, reference, target) {
   const value = r ? r.peak_rss_bytes : undefined;
   const ratio = r && ref ? r.peak_rss_bytes / ref.peak_rss_bytes : undefined;
   rows.push({label, name, value, shown: formatBytes(value), ratio,
-             ratioOf: target !== undefined ? `× ${reference}` : '', target,
+             ratioOf: '× bare dialog', target,
              kind: target !== undefined ? 'max' : undefined});
 }
 
@@ -112,9 +114,12 @@ timed('four-js: same on pre-turned points', 'FourJs_ProjectAndSliceTurnedFrame',
       'BM_FrameGeometry', {ratioOf: 'speed-up'});
 timed('Qt window: scroll event to new frame', 'Window_ScrollToFrame', 'BM_RenderFrame/projection',
       {target: 3, kind: 'max', ratioOf: '× RenderFrame'});
+timed('Qt alone: plain QScrollBar press to paint', 'QtAlone_ScrollToPaint', 'BM_RenderFrame/projection',
+      {ratioOf: '× RenderFrame'});
 timed('Qt window: application to first frame', 'Window_StartToFirstFrame');
 memory('Peak resident size, viewer', 'Memory_Viewer', 'Memory_BareDialog', 1.2);
 memory('Peak resident size, bare Qt dialog', 'Memory_BareDialog', 'Memory_BareDialog');
+memory('Peak resident size, bare dialog + 1 label', 'Memory_BareDialogWithText', 'Memory_BareDialog');
 
 for (const row of rows) {
   if (row.target === undefined || row.value === undefined) {
