@@ -81,6 +81,9 @@ if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
   echo "-- making the Wine prefix"
   WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i >/dev/null 2>&1 || true
 fi
+# No window manager runs on this display: Wine's managed windows would wait
+# for one each time a window is hidden (two seconds per dialog closed).
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 wineserver -w
 
 winpath() { echo "Z:${1//\//\\}"; }
@@ -88,6 +91,8 @@ winpath() { echo "Z:${1//\//\\}"; }
 status=0
 echo "-- GDI surface against the software canvas"
 wine "$bin/gdi-surface-tests.exe" || status=1
+echo "-- the Win32 backend in process"
+wine "$bin/win32-backend-tests.exe" || status=1
 echo "-- hypercube.exe driven through its window"
 wine "$bin/hypercube-driver.exe" \
   --exe "$(winpath "$exe")" --probe "$(winpath "$bin/menu_probe.dll")" \
