@@ -279,6 +279,7 @@ DialogWindow::DialogWindow(CDialog& owner, UINT templateId, QWidget* parent)
   }
 
   systemMenuObject_.m_hMenu = reinterpret_cast<HMENU>(&systemMenu_);
+  Register(&systemMenu_);
   QAction* close = systemMenu_.addAction(QStringLiteral("&Cerrar\tAlt+F4"));
   close->setData(static_cast<uint>(SC_CLOSE));
   auto* shortcut = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
@@ -740,12 +741,9 @@ CMenu* CMenu::FromHandle(HMENU hMenu) {
 }
 
 BOOL CMenu::AppendMenu(UINT flags, std::uintptr_t idNewItem, const char* newItem) {
-  auto* menu = reinterpret_cast<QMenu*>(m_hMenu);
-  bool known = false;
-  for (QWidget* widget : QApplication::allWidgets()) {
-    if (widget == menu) known = true;
-  }
-  if (!known) return FALSE;
+  // Only the menus of live dialogs are menus of ours.
+  auto* menu = qobject_cast<QMenu*>(WidgetOf(reinterpret_cast<HWND>(m_hMenu)));
+  if (menu == nullptr) return FALSE;
   if ((flags & MF_SEPARATOR) != 0) {
     menu->addSeparator();
     return TRUE;

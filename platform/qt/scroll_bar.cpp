@@ -113,6 +113,8 @@ void ScrollBarWidget::mouseReleaseEvent(QMouseEvent* event) {
 void ScrollBarWidget::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
 
 void ScrollBarWidget::wheelEvent(QWheelEvent* event) { event->ignore(); }
+// Keys never move the bar: it takes no focus, and the slider's own key
+// handling is skipped.
 void ScrollBarWidget::keyPressEvent(QKeyEvent* event) { QWidget::keyPressEvent(event); }
 void ScrollBarWidget::contextMenuEvent(QContextMenuEvent* event) { event->accept(); }
 

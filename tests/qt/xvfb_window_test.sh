@@ -46,6 +46,9 @@ echo "window $window"
 name=$(xprop -id "$window" _NET_WM_NAME | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p')
 [[ "$name" == "$caption" ]] || fail "caption is \"$name\""
 
+# The program's icon, a 32 x 32 image, is the window's icon.
+xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (32 x 32)' || fail "the window carries no 32 x 32 icon"
+
 eval "$(xdotool getwindowgeometry --shell "$window")"
 [[ "$WIDTH" == 794 && "$HEIGHT" == 548 ]] || fail "client area is ${WIDTH}x${HEIGHT}, not 794x548"
 
