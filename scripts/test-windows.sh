@@ -44,7 +44,7 @@ mkdir -p "$refs" "$scratch"
 for events in "$scenarios"/*.events; do
   name="$(basename "$events" .events)"
   "$render" --events "$events" --png "$refs/$name.png"
-  convert "$refs/$name.png" -depth 8 "ppm:$refs/$name.ppm"
+  /usr/bin/convert "$refs/$name.png" -depth 8 "ppm:$refs/$name.ppm"
 done
 
 # A display of our own: the first free one from :90 up.

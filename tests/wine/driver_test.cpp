@@ -583,6 +583,8 @@ TEST(HostileMessages, MinimisedPaintStillDrawsAndRestoreShowsTheFrame) {
   ViewerProcess viewer;
   ASSERT_TRUE(viewer.ok()) << viewer.error();
   ASSERT_TRUE(viewer.Send(WM_SYSCOMMAND, SC_MINIMIZE, 0));
+  EXPECT_TRUE(IsIconic(viewer.window()));
+  ASSERT_TRUE(viewer.Repaint());
   ASSERT_TRUE(viewer.Send(WM_PAINT, 0, 0));
   EXPECT_TRUE(viewer.Running());
   ASSERT_TRUE(viewer.Send(WM_SYSCOMMAND, SC_RESTORE, 0));
