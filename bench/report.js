@@ -112,8 +112,10 @@ timed('four-js: 16 project + 32 slice', 'FourJs_PublicApiFrame', 'BM_FrameGeomet
       {ratioOf: 'speed-up'});
 timed('four-js: same on pre-turned points', 'FourJs_ProjectAndSliceTurnedFrame',
       'BM_FrameGeometry', {ratioOf: 'speed-up'});
-timed('Qt window: scroll event to new frame', 'Window_ScrollToFrame', 'BM_RenderFrame/projection',
+timed('Qt window: scroll event to frame painted', 'Window_ScrollToFrame', 'BM_RenderFrame/projection',
       {target: 3, kind: 'max', ratioOf: '× RenderFrame'});
+timed('Qt window: scroll event handled, frame in client image', 'Window_ScrollToClientImage',
+      'BM_RenderFrame/projection', {ratioOf: '× RenderFrame'});
 timed('Qt alone: plain QScrollBar press to paint', 'QtAlone_ScrollToPaint', 'BM_RenderFrame/projection',
       {ratioOf: '× RenderFrame'});
 timed('Qt window: application to first frame', 'Window_StartToFirstFrame');

@@ -131,23 +131,33 @@ void SendMouse(QWidget* widget, QEvent::Type type, const QPoint& at) {
   QApplication::sendEvent(widget, &event);
 }
 
+// How far the time of one arrow press runs: until the press has been handled
+// (the viewer's frame is then in the window's client image), or until the
+// paint that puts the frame on the window has ended.
+enum class Until { kHandled, kPainted };
+
 void TimeArrowPresses(benchmark::State& state, QScrollBar* bar, PaintWatcher& watcher,
-                      bool releasePaints);
+                      bool releasePaints, Until until);
 
 // Set while the benchmarks run inside the main dialog's modal loop.
 qtfw::DialogWindow* g_window = nullptr;
 PaintWatcher* g_watcher = nullptr;
 
 // A press on an arrow of the XY bar until the frame it draws has been painted
-// into the window; the release (and its frame) is left out of the time.
-void Window_ScrollToFrame(benchmark::State& state) {
+// into the window (or, in the second, until the press has been handled and
+// the frame is in the client image); the release and its frame are left out.
+void WindowScroll(benchmark::State& state, Until until) {
   auto* bar = qobject_cast<QScrollBar*>(g_window != nullptr ? g_window->control(IDC_ROT_XY) : nullptr);
   if (bar == nullptr) {
     state.SkipWithError("the XY scroll bar was not found");
     return;
   }
-  TimeArrowPresses(state, bar, *g_watcher, true);
+  TimeArrowPresses(state, bar, *g_watcher, true, until);
 }
+
+void Window_ScrollToFrame(benchmark::State& state) { WindowScroll(state, Until::kPainted); }
+void Window_ScrollToClientImage(benchmark::State& state) { WindowScroll(state, Until::kHandled); }
+BENCHMARK(Window_ScrollToClientImage)->UseManualTime();
 BENCHMARK(Window_ScrollToFrame)->UseManualTime();
 
 // What Qt alone costs for the same road: a bare dialog of the same size with
@@ -184,7 +194,7 @@ class BareFrameDialog final : public QDialog {
 // press per iteration, the arrows alternating so that every press moves the
 // bar; an error ends the benchmark when the road breaks.
 void TimeArrowPresses(benchmark::State& state, QScrollBar* bar, PaintWatcher& watcher,
-                      bool releasePaints) {
+                      bool releasePaints, Until until) {
   const QPoint down = ArrowRect(bar, QStyle::SC_ScrollBarAddLine).center();
   const QPoint up = ArrowRect(bar, QStyle::SC_ScrollBarSubLine).center();
   const int startValue = bar->value();
@@ -195,11 +205,13 @@ void TimeArrowPresses(benchmark::State& state, QScrollBar* bar, PaintWatcher& wa
     int before = watcher.paints();
     const Clock::time_point start = Clock::now();
     SendMouse(bar, QEvent::MouseButtonPress, at);
+    const Clock::time_point handled = Clock::now();
     if (!watcher.WaitForPaintAfter(before)) {
       state.SkipWithError("no paint followed the press");
       return;
     }
-    state.SetIterationTime(std::chrono::duration<double>(watcher.lastPaintEnd() - start).count());
+    const Clock::time_point end = until == Until::kHandled ? handled : watcher.lastPaintEnd();
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     if (presses++ == 0 && bar->value() == startValue) {
       state.SkipWithError("the press did not move the bar");
       return;
@@ -225,7 +237,7 @@ void QtAlone_ScrollToPaint(benchmark::State& state) {
   qApp->installEventFilter(&watcher);
   dialog.show();
   if (watcher.WaitForPaintAfter(0)) {
-    TimeArrowPresses(state, dialog.bar(), watcher, false);
+    TimeArrowPresses(state, dialog.bar(), watcher, false, Until::kPainted);
   } else {
     state.SkipWithError("the bare dialog did not paint");
   }
