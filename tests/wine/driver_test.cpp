@@ -725,6 +725,31 @@ TEST_F(RealInput, ClickOnSeccionButton) {
   ExpectFrame(viewer, "input-seccion");
 }
 
+class RealKeys : public testing::TestWithParam<const char*> {};
+
+// Enter ("Cerrar" is the default button), Esc and Alt+F4 each end the program
+// normally. No window manager runs on the test display, so the keyboard focus
+// is given to the window the way one would, before the key is pressed.
+TEST_P(RealKeys, EndTheProgram) {
+  if (Config().xdotool.empty()) GTEST_SKIP() << "no --xdotool given";
+  ViewerProcess viewer;
+  ASSERT_TRUE(viewer.ok()) << viewer.error();
+  ASSERT_TRUE(RunUnix(Config().xdotool + " search --sync --name \"^Talvendo: Orvix\" windowfocus --sync key " +
+                      GetParam()));
+  DWORD exitCode = 1;
+  EXPECT_TRUE(viewer.WaitForExit(&exitCode)) << GetParam() << " did not end the program";
+  EXPECT_EQ(exitCode, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, RealKeys, testing::Values("Return", "Escape", "alt+F4"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           std::string name;
+                           for (const char* c = info.param; *c != '\0'; ++c) {
+                             if (isalnum(static_cast<unsigned char>(*c))) name += *c;
+                           }
+                           return name;
+                         });
+
 }  // namespace
 }  // namespace driver
 
