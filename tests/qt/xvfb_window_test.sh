@@ -36,7 +36,13 @@ done
 export DISPLAY=":$(head -n1 "$work/display")"
 echo "Xvfb on $DISPLAY"
 
-QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work" "$program" >"$work/viewer.log" 2>&1 &
+# Under AddressSanitizer, libxkbcommon-x11 strndup()s a keymap name that is not
+# NUL-terminated within its buffer, which strict string checks report as an
+# overflow in that library; our own code keeps every other check.
+# The leak check skips the desktop libraries listed in lsan.supp.
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}strict_string_checks=0" \
+  LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(dirname "$0")/lsan.supp" \
+  QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work" "$program" >"$work/viewer.log" 2>&1 &
 viewer_pid=$!
 
 window=$(timeout 30 xdotool search --sync --onlyvisible --name "^${caption}\$" | head -n1) ||
@@ -89,6 +95,6 @@ if kill -0 "$viewer_pid" 2>/dev/null; then fail "the viewer did not close on \"C
 status=0
 wait "$viewer_pid" || status=$?
 viewer_pid=""
-[[ "$status" == 0 ]] || fail "the viewer ended with status $status"
+[[ "$status" == 0 ]] || fail "the viewer ended with status $status: $(cat "$work/viewer.log")"
 echo "closed by \"Cerrar\", exit status 0"
 echo "PASS"
