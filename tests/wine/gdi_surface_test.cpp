@@ -272,6 +272,7 @@ TEST(GdiSurface, LinesToEveryPointOfARingMatchSoftwareCanvas) {
       }
     }
   }
+  std::printf("GDI against the software canvas: %d of %d lines differ\n", failing, frames);
   EXPECT_EQ(failing, 0) << failing << " of " << frames << " lines differ:" << report;
 }
 
@@ -319,6 +320,7 @@ TEST_P(GdiFrame, MatchesSoftwareCanvas) {
     Viewer& v = (dynamic_cast<GdiSurface*>(&s) != nullptr) ? *viewer : *copy;
     RenderFrame(v, s);
   });
+  std::printf("frame %-24s %d differing pixels\n", GetParam().name, d.count);
   EXPECT_EQ(d.count, 0) << "differing pixels:" << d.firstFew;
 }
 
