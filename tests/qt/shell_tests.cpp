@@ -292,6 +292,7 @@ class ShellTest : public QObject {
   void minimisedPaintDrawsTheIconAndTheFrame();
   void hostileScrollMessages();
   void hostileSystemCommands();
+  void missingResources();
 };
 
 void ShellTest::templateControls_data() {
@@ -800,6 +801,9 @@ void ShellTest::hostileScrollMessages() {
       send(code, 100, Button(window, IDC_PROYECCION));
       send(code, 100, window->control(IDOK));
     }
+    // A handle that names no window at all: a sender without an id.
+    dlg.SendMessage(WM_VSCROLL, SB_LINEDOWN, 0x12345678);
+    QCOMPARE(dlg.scrolls.back().id, std::optional<int>(0));
     QVERIFY(sameModel());
     QCOMPARE(int(View().showSection), 0);
     QCOMPARE(dlg.scrolls[0].id, std::optional<int>());
@@ -877,6 +881,22 @@ void ShellTest::hostileSystemCommands() {
   QCOMPARE(dlg.DoModal(), std::intptr_t(IDCANCEL));
   QVERIFY(*ran);
   QCOMPARE(aboutOpenings, 16);
+}
+
+void ShellTest::missingResources() {
+  // A template that is not there: no window, DoModal says -1 and the error
+  // names the resource.
+  CDialog missing(999);
+  QCOMPARE(missing.DoModal(), std::intptr_t(-1));
+  QCOMPARE(missing.m_hWnd, static_cast<HWND>(nullptr));
+  CString text = "left over";
+  QCOMPARE(text.LoadString(999), FALSE);
+  QVERIFY(text.IsEmpty());
+  QCOMPARE(text.LoadString(IDS_ABOUTBOX), TRUE);
+  QCOMPARE(QString::fromUtf8(text.GetString()), QStringLiteral("&Acerca de orvix..."));
+  QCOMPARE(AfxGetApp()->LoadIcon(999), static_cast<HICON>(nullptr));
+  QVERIFY(AfxGetApp()->LoadIcon(IDR_MAINFRAME) != nullptr);
+  QCOMPARE(AfxGetApp()->LoadIcon(IDR_MAINFRAME), AfxGetApp()->LoadIcon(IDR_MAINFRAME));  // shared
 }
 
 QTEST_MAIN(ShellTest)
