@@ -738,7 +738,12 @@ void ShellTest::frameOutsidePaintReachesTheScreen() {
   PaintCountDlg dlg;
   auto ran = WhenDialogOpens([&](DialogWindow* window) {
     QVERIFY(QTest::qWaitForWindowExposed(window));
-    QTest::qWait(20);
+    // Let the paints of showing the window (focus frames included) settle.
+    for (int quiet = 0, last = -1, round = 0; quiet < 5 && round < 100; ++round) {
+      QTest::qWait(20);
+      quiet = dlg.paints == last ? quiet + 1 : 0;
+      last = dlg.paints;
+    }
     const int paintsBefore = dlg.paints;
     dlg.SendMessage(WM_COMMAND, IDC_AMBOS | (BN_CLICKED << 16), 0);
     QTest::qWait(50);
