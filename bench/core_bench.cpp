@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -64,18 +65,22 @@ std::unique_ptr<Viewer> TurnedViewer() {
 
 // The floor: what any frame of this size costs at least, a fill of the canvas
 // and a copy of the square into the window.
+void FillAndCopy(std::vector<uint32_t>& canvas, WindowBuffer& window, uint32_t colour) {
+  std::fill(canvas.begin(), canvas.end(), colour);
+  for (int y = 0; y < kFrameSize; ++y) {
+    std::memcpy(&window.pixels[size_t(kFrameTop + y) * kWindowWidth + kFrameLeft],
+                &canvas[size_t(y) * kCanvasSize], kFrameSize * sizeof(uint32_t));
+  }
+  benchmark::DoNotOptimize(window.pixels.data());
+  benchmark::ClobberMemory();
+}
+
 void BM_Floor(benchmark::State& state) {
   std::vector<uint32_t> canvas(size_t{kCanvasSize} * kCanvasSize);
   WindowBuffer window;
   uint32_t colour = 0xFF404040u;
   for (auto _ : state) {
-    std::fill(canvas.begin(), canvas.end(), colour);
-    for (int y = 0; y < kFrameSize; ++y) {
-      std::memcpy(&window.pixels[size_t(kFrameTop + y) * kWindowWidth + kFrameLeft],
-                  &canvas[size_t(y) * kCanvasSize], kFrameSize * sizeof(uint32_t));
-    }
-    benchmark::DoNotOptimize(window.pixels.data());
-    benchmark::ClobberMemory();
+    FillAndCopy(canvas, window, colour);
     colour ^= 1;
   }
 }
@@ -211,6 +216,78 @@ void BM_RenderFrameQPainter(benchmark::State& state, int pictures) {
   }
 }
 BENCHMARK_CAPTURE(BM_RenderFrameQPainter, both, kBoth);
+
+// Two pieces of work timed in turns within each iteration, so that a change
+// of the machine's load strikes both alike; the counters give each one's mean
+// time per call and their ratio, first over second.
+template <typename First, typename Second>
+void TimeInTurns(benchmark::State& state, First first, Second second) {
+  using Clock = std::chrono::steady_clock;
+  Clock::duration firstTotal{};
+  Clock::duration secondTotal{};
+  for (auto _ : state) {
+    const Clock::time_point t0 = Clock::now();
+    first();
+    const Clock::time_point t1 = Clock::now();
+    second();
+    const Clock::time_point t2 = Clock::now();
+    firstTotal += t1 - t0;
+    secondTotal += t2 - t1;
+  }
+  const double n = static_cast<double>(state.iterations());
+  const double a = std::chrono::duration<double, std::nano>(firstTotal).count() / n;
+  const double b = std::chrono::duration<double, std::nano>(secondTotal).count() / n;
+  state.counters["first_ns"] = a;
+  state.counters["second_ns"] = b;
+  state.counters["ratio"] = a / b;
+}
+
+// The frame with both pictures on the software canvas, in turns with the floor.
+void BM_PairRenderFrameFloor(benchmark::State& state) {
+  auto viewer = ResetViewer();
+  SetPictures(*viewer, kBoth);
+  WindowBuffer window;
+  SoftwareCanvas canvas(window.image());
+  std::vector<uint32_t> floorCanvas(size_t{kCanvasSize} * kCanvasSize);
+  WindowBuffer floorWindow;
+  uint32_t colour = 0xFF404040u;
+  TimeInTurns(
+      state,
+      [&] {
+        RenderFrame(*viewer, canvas);
+        benchmark::DoNotOptimize(window.pixels.data());
+        benchmark::ClobberMemory();
+      },
+      [&] {
+        FillAndCopy(floorCanvas, floorWindow, colour);
+        colour ^= 1;
+      });
+}
+BENCHMARK(BM_PairRenderFrameFloor);
+
+// The same frame on the software canvas and on QPainter, in turns.
+void BM_PairCanvasQPainter(benchmark::State& state) {
+  auto viewer = ResetViewer();
+  SetPictures(*viewer, kBoth);
+  WindowBuffer window;
+  SoftwareCanvas canvas(window.image());
+  QImage qtWindow(kWindowWidth, kWindowHeight, QImage::Format_RGB32);
+  qtWindow.fill(Qt::black);
+  QPainterSurface surface(qtWindow);
+  TimeInTurns(
+      state,
+      [&] {
+        RenderFrame(*viewer, canvas);
+        benchmark::DoNotOptimize(window.pixels.data());
+        benchmark::ClobberMemory();
+      },
+      [&] {
+        RenderFrame(*viewer, surface);
+        benchmark::DoNotOptimize(qtWindow.constBits());
+        benchmark::ClobberMemory();
+      });
+}
+BENCHMARK(BM_PairCanvasQPainter);
 
 // One whole arrow click on the XY bar: the turn, the bar, the frame. The
 // position is wound back before the bar's end so that every call turns.

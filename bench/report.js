@@ -69,6 +69,15 @@ function timed(label, name, reference, options = {}) {
              target: options.target, kind: options.kind});
 }
 
+// A row from two pieces of work timed in turns: the time is the first's, the
+// ratio first over second, both medians over the repetitions.
+function paired(label, name, options) {
+  const r = run(name);
+  const ns = r ? r.first_ns : undefined;
+  rows.push({label, name, value: ns, shown: formatTime(ns), ratio: r ? r.ratio : undefined,
+             ratioOf: options.ratioOf, target: options.target, kind: options.kind});
+}
+
 // A counter row: its value is the target's subject itself.
 function counted(label, name, counter, target) {
   const r = run(name);
@@ -99,11 +108,13 @@ timed('Both projections of 16 vertices', 'BM_ProjectVertices', floor);
 timed('Frame geometry (16 T, 64 X, 1 section)', 'BM_FrameGeometry', floor);
 timed('RenderFrame, projection', 'BM_RenderFrame/projection', floor);
 timed('RenderFrame, section', 'BM_RenderFrame/section', floor);
-timed('RenderFrame, both', 'BM_RenderFrame/both', floor, {target: 1.5, kind: 'max'});
+timed('RenderFrame, both', 'BM_RenderFrame/both', floor);
 timed('OnVScroll SB_LINEDOWN, XY bar, frame incl.', 'BM_OnVScrollLineDown', floor);
 timed('Same frame on QPainter (both)', 'BM_RenderFrameQPainter/both', floor);
-timed('RenderFrame both, canvas vs QPainter', 'BM_RenderFrame/both', 'BM_RenderFrameQPainter/both',
-      {target: 1.0, kind: 'max', ratioOf: '× QPainter'});
+paired('RenderFrame both, in turns with the floor', 'BM_PairRenderFrameFloor',
+       {target: 1.5, kind: 'max', ratioOf: '× floor'});
+paired('RenderFrame both, in turns with QPainter', 'BM_PairCanvasQPainter',
+       {target: 1.0, kind: 'max', ratioOf: '× QPainter'});
 counted('Heap allocations per frame', 'BM_RenderFrame/both', 'allocs_per_frame', 0);
 counted('Heap allocations per scroll event', 'BM_OnVScrollLineDown', 'allocs_per_event', 0);
 timed('four-js: HyperMesh + HyperSlice update', 'FourJs_MeshAndSliceUpdateFrame',
