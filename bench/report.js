@@ -123,12 +123,12 @@ timed('four-js: 16 project + 32 slice', 'FourJs_PublicApiFrame', 'BM_FrameGeomet
       {ratioOf: 'speed-up'});
 timed('four-js: same on pre-turned points', 'FourJs_ProjectAndSliceTurnedFrame',
       'BM_FrameGeometry', {ratioOf: 'speed-up'});
-timed('Qt window: scroll event to frame painted', 'Window_ScrollToFrame', 'BM_RenderFrame/projection',
-      {target: 3, kind: 'max', ratioOf: '× RenderFrame'});
-timed('Qt window: scroll event handled, frame in client image', 'Window_ScrollToClientImage',
-      'BM_RenderFrame/projection', {ratioOf: '× RenderFrame'});
-timed('Qt alone: plain QScrollBar press to paint', 'QtAlone_ScrollToPaint', 'BM_RenderFrame/projection',
-      {ratioOf: '× RenderFrame'});
+paired('Qt window: scroll event to frame painted', 'Window_ScrollToFrame',
+       {target: 3, kind: 'max', ratioOf: '× RenderFrame'});
+paired('Qt window: scroll event handled, frame in client image', 'Window_ScrollToClientImage',
+       {ratioOf: '× RenderFrame'});
+paired('Qt alone: plain QScrollBar press to paint', 'QtAlone_ScrollToPaint',
+       {ratioOf: '× RenderFrame'});
 timed('Qt window: application to first frame', 'Window_StartToFirstFrame');
 memory('Peak resident size, viewer', 'Memory_Viewer', 'Memory_BareDialog', 1.2);
 memory('Peak resident size, bare Qt dialog', 'Memory_BareDialog', 'Memory_BareDialog');

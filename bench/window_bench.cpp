@@ -27,6 +27,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -35,6 +36,7 @@
 #include "shell/viewer_dlg.h"
 #include "viewer/control_ids.h"
 #include "viewer/frame.h"
+#include "viewer/software_canvas.h"
 #include "viewer/view_state.h"
 
 namespace {
@@ -131,6 +133,13 @@ void SendMouse(QWidget* widget, QEvent::Type type, const QPoint& at) {
   QApplication::sendEvent(widget, &event);
 }
 
+// RenderFrame alone, on a copy of the viewer's model and a canvas of its own.
+struct ReferenceFrame {
+  Viewer viewer = CViewerDlg::Model();
+  std::vector<uint32_t> window = std::vector<uint32_t>(size_t{794} * 548);
+  SoftwareCanvas canvas{WindowImage{window.data(), 794, 548, 794}};
+};
+
 // How far the time of one arrow press runs: until the press has been handled
 // (the viewer's frame is then in the window's client image), or until the
 // paint that puts the frame on the window has ended.
@@ -192,7 +201,9 @@ class BareFrameDialog final : public QDialog {
 
 // The press-to-paint road of a scroll bar in `watcher`'s window, one arrow
 // press per iteration, the arrows alternating so that every press moves the
-// bar; an error ends the benchmark when the road breaks.
+// bar; an error ends the benchmark when the road breaks. Each press is
+// followed by a RenderFrame alone, timed apart; the counters give both mean
+// times and the ratio of press to frame.
 void TimeArrowPresses(benchmark::State& state, QScrollBar* bar, PaintWatcher& watcher,
                       bool releasePaints, Until until) {
   const QPoint down = ArrowRect(bar, QStyle::SC_ScrollBarAddLine).center();
@@ -200,6 +211,9 @@ void TimeArrowPresses(benchmark::State& state, QScrollBar* bar, PaintWatcher& wa
   const int startValue = bar->value();
   bool downwards = true;
   int presses = 0;
+  ReferenceFrame reference;
+  Clock::duration pressTotal{};
+  Clock::duration frameTotal{};
   for (auto _ : state) {
     const QPoint at = downwards ? down : up;
     int before = watcher.paints();
@@ -223,6 +237,22 @@ void TimeArrowPresses(benchmark::State& state, QScrollBar* bar, PaintWatcher& wa
     // that the next press starts from a quiet window.
     watcher.WaitForPaintAfter(before, releasePaints ? 20 : 0);
     downwards = !downwards;
+
+    // In turns with the press, under the same load: one frame of the
+    // viewer's present state on a software canvas of its own.
+    const Clock::time_point frameStart = Clock::now();
+    RenderFrame(reference.viewer, reference.canvas);
+    benchmark::DoNotOptimize(reference.window.data());
+    pressTotal += end - start;
+    frameTotal += Clock::now() - frameStart;
+  }
+  const double n = static_cast<double>(state.iterations());
+  if (n > 0) {
+    const double press = std::chrono::duration<double, std::nano>(pressTotal).count() / n;
+    const double frame = std::chrono::duration<double, std::nano>(frameTotal).count() / n;
+    state.counters["first_ns"] = press;
+    state.counters["second_ns"] = frame;
+    state.counters["ratio"] = press / frame;
   }
 }
 
