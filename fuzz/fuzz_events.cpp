@@ -1,5 +1,6 @@
 // Fuzz target: arbitrary bytes become a run of scroll messages and button
 // clicks, each taken through the real handlers and checked afterwards.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -18,7 +19,13 @@ constexpr size_t kPixelCheckEvery = 16;
 // for the run's summary.
 struct EventTally {
   long long events = 0;
-  ~EventTally() { std::fprintf(stderr, "%s: %lld events checked\n", "fuzz_events", events); }
+  int largestEntryCount = 0;
+  double largestDrift = 0.0;
+  ~EventTally() {
+    std::fprintf(stderr, "%s: %lld events checked\n", "fuzz_events", events);
+    std::fprintf(stderr, "fuzz_events: largest section %d entries, largest drift %.3e\n",
+                 largestEntryCount, largestDrift);
+  }
 };
 EventTally tally;
 
@@ -42,5 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::abort();
     }
   }
+  tally.largestEntryCount = std::max(tally.largestEntryCount, harness.stats().largestEntryCount);
+  tally.largestDrift = std::max(tally.largestDrift, harness.stats().largestDrift);
   return 0;
 }

@@ -21,11 +21,16 @@ constexpr std::string_view kFileName = "input.events";
 // Played events per input; parsing, not playing, is what this target tests.
 constexpr size_t kMaxPlayed = 64;
 
-// Messages taken through the handlers over the whole run, printed at exit
-// for the run's summary.
+// Texts accepted and refused, and events taken through the handlers, over
+// the whole run; printed at exit for the run's summary.
 struct EventTally {
+  long long accepted = 0;
+  long long refused = 0;
   long long events = 0;
-  ~EventTally() { std::fprintf(stderr, "%s: %lld events checked\n", "fuzz_events_file", events); }
+  ~EventTally() {
+    std::fprintf(stderr, "fuzz_events_file: %lld events checked\n", events);
+    std::fprintf(stderr, "fuzz_events_file: %lld texts accepted, %lld refused\n", accepted, refused);
+  }
 };
 EventTally tally;
 
@@ -138,8 +143,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const replay::ParsedEvents parsed = replay::ParseEvents(text, kFileName);
   if (parsed.error) {
+    ++tally.refused;
     CheckRefusal(text, parsed);
   } else {
+    ++tally.accepted;
     CheckAcceptance(text, parsed);
   }
   return 0;

@@ -18,8 +18,10 @@
 // picture's centre; a line end may not come farther than this.
 inline constexpr double kLineEndBound = 121.0;
 
-// A turn changes a vertex's distance from the origin by at most a few units
-// in the last place; the allowed drift grows by this much per turn.
+// A turn multiplies by a matrix whose cosine and sine are each rounded, then
+// rounds two products and a sum per coordinate: the vertex's length changes
+// by at most about 4 DBL_EPSILON of itself. The allowed drift is twice that
+// per turn, plus one turn's worth of margin.
 double DriftBound(int64_t turns);
 
 struct HarnessStats {
