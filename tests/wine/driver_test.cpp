@@ -4,7 +4,7 @@
 // and real mouse clicks give, pixel by pixel against hypercube-render.
 //
 // Usage: hypercube-driver --exe EXE --probe DLL --scenarios DIR --refs DIR
-//                         --scratch DIR [--xdotool UNIXPATH] [gtest flags]
+//                         --scratch DIR [--xdotool Z:\\usr\\bin\\xdotool] [gtest flags]
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -734,8 +734,12 @@ TEST_P(RealKeys, EndTheProgram) {
   if (Config().xdotool.empty()) GTEST_SKIP() << "no --xdotool given";
   ViewerProcess viewer;
   ASSERT_TRUE(viewer.ok()) << viewer.error();
-  ASSERT_TRUE(RunUnix(Config().xdotool + " search --sync --name \"^Talvendo: Orvix\" windowfocus --sync key " +
-                      GetParam()));
+  // Two xdotool runs in one shell, so that the key goes through XTEST to the
+  // focused window and never names a window that the key itself closes.
+  std::string xdotool = Config().xdotool.substr(2);  // Z:\usr\bin\xdotool -> /usr/bin/xdotool
+  std::replace(xdotool.begin(), xdotool.end(), '\\', '/');
+  ASSERT_TRUE(RunUnix("Z:\\bin\\sh -c \"" + xdotool + " search --sync --name ^Talvendo: windowfocus --sync; " +
+                      xdotool + " key " + GetParam() + "\""));
   DWORD exitCode = 1;
   EXPECT_TRUE(viewer.WaitForExit(&exitCode)) << GetParam() << " did not end the program";
   EXPECT_EQ(exitCode, 0u);
