@@ -4,7 +4,7 @@
 // and real mouse clicks give, pixel by pixel against hypercube-render.
 //
 // Usage: hypercube-driver --exe EXE --probe DLL --scenarios DIR --refs DIR
-//                         --scratch DIR [--xdotool Z:\\usr\\bin\\xdotool] [gtest flags]
+//                         --scratch DIR [--xdotool Z:\usr\bin\xdotool] [gtest flags]
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -651,6 +651,8 @@ TEST(Dialogs, InstructionsShowTheHelpTextToTheCharacterEachTime) {
     EXPECT_EQ(shown, expected) << "first difference at byte " << at;
     HWND close = GetDlgItem(dialog, IDOK);
     EXPECT_EQ(WindowText(close), "Cerrar");
+    EXPECT_GT(CountDifferences(viewer.ReadFrame(), Reference("initial")), 0)
+        << "the dialog covers the square, so the frame after it closes is a repaint";
     GUITHREADINFO info{};
     info.cbSize = sizeof info;
     GetGUIThreadInfo(viewer.threadId(), &info);
@@ -660,7 +662,8 @@ TEST(Dialogs, InstructionsShowTheHelpTextToTheCharacterEachTime) {
     PostMessageA(dialog, WM_COMMAND, command, 0);
     EXPECT_TRUE(viewer.WaitGone(dialog));
   }
-  ASSERT_TRUE(viewer.Repaint());
+  // The dialog covered the square; the ordinary paint of the uncovered part
+  // draws the frame again.
   ExpectFrame(viewer, "initial");
 }
 
