@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <cwchar>
 #include <memory>
 #include <vector>
 
@@ -65,8 +66,11 @@ std::unique_ptr<Viewer> TurnedViewer() {
 
 // The floor: what any frame of this size costs at least, a fill of the canvas
 // and a copy of the square into the window.
+// The C library's wide fill is its fastest fill of 32-bit units (wchar_t is
+// 32 bits here), where a plain loop is left unvectorised at -O2.
 void FillAndCopy(std::vector<uint32_t>& canvas, WindowBuffer& window, uint32_t colour) {
-  std::fill(canvas.begin(), canvas.end(), colour);
+  static_assert(sizeof(wchar_t) == sizeof(uint32_t));
+  std::wmemset(reinterpret_cast<wchar_t*>(canvas.data()), static_cast<wchar_t>(colour), canvas.size());
   for (int y = 0; y < kFrameSize; ++y) {
     std::memcpy(&window.pixels[size_t(kFrameTop + y) * kWindowWidth + kFrameLeft],
                 &canvas[size_t(y) * kCanvasSize], kFrameSize * sizeof(uint32_t));

@@ -91,12 +91,20 @@ void SoftwareCanvas::DrawRectangle(int left, int top, int right, int bottom) {
   uint32_t* const pixels = canvas_.get();
   const uint32_t pen = pen_;
   const uint32_t brush = brush_;
+  // Every row between the top and bottom ones is alike: the first is drawn,
+  // the rest are block copies of it, which run faster than a fill loop.
+  const uint32_t* inner = nullptr;
   for (int y = y0; y < y1; ++y) {
     uint32_t* const row = pixels + static_cast<size_t>(y) * kCanvasSize;
     const bool edgeRow = y == top || y == bottom - 1;
+    if (!edgeRow && inner != nullptr) {
+      std::copy(inner + x0, inner + x1, row + x0);
+      continue;
+    }
     std::fill(row + x0, row + x1, edgeRow ? pen : brush);
     if (left >= x0) row[left] = pen;
     if (right - 1 < x1 && right - 1 >= x0) row[right - 1] = pen;
+    if (!edgeRow) inner = row;
   }
 }
 
