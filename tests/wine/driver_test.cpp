@@ -579,6 +579,37 @@ TEST(HostileMessages, OtherSystemCommandsGetDefaultHandlingAndCloseEnds) {
   EXPECT_EQ(exitCode, 0u);
 }
 
+TEST(HostileMessages, DefaultHandledMessagesAndUnknownCommandsChangeNothing) {
+  ViewerProcess viewer;
+  ASSERT_TRUE(viewer.ok()) << viewer.error();
+  struct Row {
+    const char* name;
+    UINT message;
+    WPARAM wParam;
+  };
+  const Row rows[] = {
+      {"WM_CANCELMODE", WM_CANCELMODE, 0},
+      {"WM_QUERYDRAGICON", WM_QUERYDRAGICON, 0},
+      {"ID_HELP", WM_COMMAND, MAKEWPARAM(0xE146, 0)},
+      {"unknown command", WM_COMMAND, MAKEWPARAM(4242, BN_CLICKED)},
+      {"Proyeccion double-click", WM_COMMAND, MAKEWPARAM(IDC_PROYECCION, BN_DOUBLECLICKED)},
+      {"Instrucciones gaining focus", WM_COMMAND, MAKEWPARAM(IDC_INSTRUCCIONES, BN_SETFOCUS)},
+  };
+  for (const Row& row : rows) {
+    // Wine does not carry WM_QUERYDRAGICON's icon answer across processes, so
+    // that one is posted; WM_NULL after it waits until it has been handled.
+    if (row.message == WM_QUERYDRAGICON) {
+      ASSERT_TRUE(viewer.Post(row.message, row.wParam, 0)) << row.name;
+      ASSERT_TRUE(viewer.Send(WM_NULL, 0, 0)) << row.name;
+    } else {
+      ASSERT_TRUE(viewer.Send(row.message, row.wParam, 0)) << row.name;
+    }
+    EXPECT_TRUE(viewer.Running()) << row.name;
+    EXPECT_TRUE(IsWindowEnabled(viewer.window())) << "no dialog opened for " << row.name;
+  }
+  ExpectFrame(viewer, "initial");
+}
+
 TEST(HostileMessages, MinimisedPaintStillDrawsAndRestoreShowsTheFrame) {
   ViewerProcess viewer;
   ASSERT_TRUE(viewer.ok()) << viewer.error();
