@@ -62,8 +62,7 @@ void GdiSurface::CopyToWindow(int width, int height, int left, int top) {
 void GdiSurface::ReleaseCanvas() {
   SelectObject(canvasDc_, keptBitmap_);
   DeleteObject(canvasBitmap_);
-  // The pen selected last stays in the canvas until the canvas goes; a stock
-  // or deleted-later pen is not in the way of DeleteDC.
+  // The pen selected last goes with the canvas; it is deleted after it.
   DeleteDC(canvasDc_);
   canvasDc_ = nullptr;
   canvasBitmap_ = nullptr;
