@@ -64,7 +64,7 @@ function timed(label, name, reference, options = {}) {
   const ns = r ? r.ns : undefined;
   let ratio;
   if (r && ref) ratio = r.ns / ref.ns;
-  rows.push({label, name, value: ns, shown: formatTime(ns), ratio,
+  rows.push({label, name, unit: 'ns', value: ns, shown: formatTime(ns), ratio,
              ratioOf: options.ratioOf || (reference ? `× ${reference}` : ''),
              target: options.target, kind: options.kind});
 }
@@ -74,7 +74,7 @@ function timed(label, name, reference, options = {}) {
 function paired(label, name, options) {
   const r = run(name);
   const ns = r ? r.first_ns : undefined;
-  rows.push({label, name, value: ns, shown: formatTime(ns), ratio: r ? r.ratio : undefined,
+  rows.push({label, name, unit: 'ns', value: ns, shown: formatTime(ns), ratio: r ? r.ratio : undefined,
              ratioOf: options.ratioOf, target: options.target, kind: options.kind});
 }
 
@@ -82,7 +82,7 @@ function paired(label, name, options) {
 function counted(label, name, counter, target) {
   const r = run(name);
   const value = r ? r[counter] : undefined;
-  rows.push({label, name: `${name}:${counter}`, value,
+  rows.push({label, name: `${name}:${counter}`, unit: 'count', value,
              shown: value === undefined ? 'not measured' : String(value),
              target, kind: 'equal'});
 }
@@ -92,7 +92,7 @@ function memory(label, name, reference, target) {
   const ref = run(reference);
   const value = r ? r.peak_rss_bytes : undefined;
   const ratio = r && ref ? r.peak_rss_bytes / ref.peak_rss_bytes : undefined;
-  rows.push({label, name, value, shown: formatBytes(value), ratio,
+  rows.push({label, name, unit: 'bytes', value, shown: formatBytes(value), ratio,
              ratioOf: '× bare dialog', target,
              kind: target !== undefined ? 'max' : undefined});
 }
@@ -189,9 +189,9 @@ const results = {
   rows: rows.map(row => ({
     measure: row.label,
     benchmark: row.name,
-    median_ns: row.name.startsWith('Memory_') ? undefined : row.value,
-    peak_rss_bytes: row.name.startsWith('Memory_') ? row.value : undefined,
-    count: row.kind === 'equal' ? row.value : undefined,
+    median_ns: row.unit === 'ns' ? row.value : undefined,
+    peak_rss_bytes: row.unit === 'bytes' ? row.value : undefined,
+    count: row.unit === 'count' ? row.value : undefined,
     ratio: row.ratio,
     ratio_of: row.ratioOf || undefined,
     target: row.target === undefined ? undefined : targetText(row),
