@@ -22,7 +22,9 @@ int64_t RoundHalfDown(int64_t a, int64_t n, int64_t d) {
 }  // namespace
 
 SoftwareCanvas::SoftwareCanvas(WindowImage window)
-    : window_(window), canvas_(new uint32_t[kCanvasSize * kCanvasSize]()) {}
+    : window_(window), canvas_(new uint32_t[kCanvasSize * kCanvasSize]) {
+  std::fill(canvas_.get(), canvas_.get() + kCanvasSize * kCanvasSize, PackRgb({0, 0, 0}));
+}
 
 DrawingSurface::Pen SoftwareCanvas::CreatePen(Rgb colour) {
   for (int i = 0; i < kPenCapacity; ++i) {
@@ -48,27 +50,10 @@ void SoftwareCanvas::SelectBackgroundBrush() { brush_ = PackRgb(kDarkGrey); }
 void SoftwareCanvas::CreateCanvas(int width, int height) {
   width_ = std::clamp(width, 0, kCanvasSize);
   height_ = std::clamp(height, 0, kCanvasSize);
-  // A new compatible bitmap's content is undefined; black keeps frames repeatable.
-  // The clear waits for the first drawing, so that the pixels the background
-  // rectangle covers are written once per frame, not twice.
-  clearPending_ = true;
-}
-
-void SoftwareCanvas::ClearPendingOutside(int x0, int y0, int x1, int y1) const {
-  if (!clearPending_) return;
-  clearPending_ = false;
-  const uint32_t black = PackRgb({0, 0, 0});
-  uint32_t* const pixels = canvas_.get();
-  const bool empty = x0 >= x1 || y0 >= y1;
-  for (int y = 0; y < kCanvasSize; ++y) {
-    uint32_t* const row = pixels + static_cast<size_t>(y) * kCanvasSize;
-    if (empty || y < y0 || y >= y1) {
-      std::fill(row, row + kCanvasSize, black);
-    } else {
-      std::fill(row, row + x0, black);
-      std::fill(row + x1, row + kCanvasSize, black);
-    }
-  }
+  // A new compatible bitmap's content is undefined. This one keeps what the
+  // last frame left, which is repeatable: every frame starts with the
+  // background rectangle over the whole square it copies, and nothing draws
+  // on the two spare rows and columns, which stay black from construction.
 }
 
 void SoftwareCanvas::Plot(int x, int y) {
@@ -83,11 +68,7 @@ void SoftwareCanvas::DrawRectangle(int left, int top, int right, int bottom) {
   const int x1 = std::min(right, width_);
   const int y0 = std::max(top, 0);
   const int y1 = std::min(bottom, height_);
-  if (x0 >= x1 || y0 >= y1) {
-    FinishClear();
-    return;
-  }
-  ClearPendingOutside(x0, y0, x1, y1);  // every pixel inside is written below
+  if (x0 >= x1 || y0 >= y1) return;
   uint32_t* const pixels = canvas_.get();
   const uint32_t pen = pen_;
   const uint32_t brush = brush_;
@@ -109,7 +90,6 @@ void SoftwareCanvas::DrawRectangle(int left, int top, int right, int bottom) {
 }
 
 void SoftwareCanvas::DrawLine(int x0, int y0, int x1, int y1) {
-  FinishClear();
   // Beyond this the exact stepping below would overflow 64 bits; no frame
   // comes near it (every line end lies within 121 pixels of the centre).
   constexpr int kReach = 1 << 29;
@@ -147,7 +127,6 @@ void SoftwareCanvas::DrawLine(int x0, int y0, int x1, int y1) {
 void SoftwareCanvas::CopyToWindow(int width, int height, int left, int top) {
   // The block is clipped to the canvas and to the window once, then copied row
   // by row.
-  FinishClear();
   const int64_t x0 = std::max<int64_t>(0, -int64_t{left});
   const int64_t y0 = std::max<int64_t>(0, -int64_t{top});
   const int64_t x1 = std::min<int64_t>({width, width_, int64_t{window_.width} - left});

@@ -27,10 +27,7 @@ class SoftwareCanvas final : public DrawingSurface {
   explicit SoftwareCanvas(WindowImage window);
 
   void SetWindow(WindowImage window) { window_ = window; }
-  const uint32_t* canvas() const {  // kCanvasSize x kCanvasSize
-    FinishClear();
-    return canvas_.get();
-  }
+  const uint32_t* canvas() const { return canvas_.get(); }  // kCanvasSize x kCanvasSize
 
   Pen CreatePen(Rgb colour) override;
   void OpenWindowSurface() override {}
@@ -48,9 +45,6 @@ class SoftwareCanvas final : public DrawingSurface {
   static constexpr int kPenCapacity = 8;
 
   void Plot(int x, int y);
-  // Does the clear CreateCanvas left pending, except inside [x0, x1) x [y0, y1).
-  void ClearPendingOutside(int x0, int y0, int x1, int y1) const;
-  void FinishClear() const { ClearPendingOutside(0, 0, 0, 0); }
 
   WindowImage window_;
   std::unique_ptr<uint32_t[]> canvas_;
@@ -60,5 +54,4 @@ class SoftwareCanvas final : public DrawingSurface {
   bool penInUse_[kPenCapacity] = {};
   uint32_t pen_ = 0;
   uint32_t brush_ = 0;
-  mutable bool clearPending_ = false;
 };
