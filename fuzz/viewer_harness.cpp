@@ -118,6 +118,7 @@ ViewerHarness::ViewerHarness()
     : viewer_(std::make_unique<Viewer>()),
       bars_(std::make_unique<Bars>()),
       storage_(static_cast<size_t>(kStorageWidth) * kStorageHeight),
+      freshWindow_(static_cast<size_t>(kClientWidth) * kClientHeight),
       reset_(std::make_unique<Viewer>()) {
   for (int y = 0; y < kStorageHeight; ++y) {
     for (int x = 0; x < kStorageWidth; ++x) storage_[size_t(y) * kStorageWidth + x] = Background(x, y);
@@ -160,13 +161,16 @@ WindowImage ViewerHarness::window() const {
   return WindowImage{client, kClientWidth, kClientHeight, kStorageWidth};
 }
 
-void ViewerHarness::CopySquare(std::vector<uint32_t>& out) const {
+void ViewerHarness::CopySquareFrom(const uint32_t* client, int stride, std::vector<uint32_t>& out) {
   out.resize(size_t{kFrameSize} * kFrameSize);
   for (int y = 0; y < kFrameSize; ++y) {
-    const uint32_t* row =
-        storage_.data() + size_t(kGuard + kFrameTop + y) * kStorageWidth + kGuard + kFrameLeft;
+    const uint32_t* row = client + size_t(kFrameTop + y) * stride + kFrameLeft;
     std::copy(row, row + kFrameSize, out.begin() + size_t(y) * kFrameSize);
   }
+}
+
+void ViewerHarness::CopySquare(std::vector<uint32_t>& out) const {
+  CopySquareFrom(storage_.data() + size_t(kGuard) * kStorageWidth + kGuard, kStorageWidth, out);
 }
 
 std::string ViewerHarness::Apply(const Event& event, bool checkPixels) {
@@ -363,12 +367,21 @@ std::string ViewerHarness::CheckPixels() {
 }
 
 // A repaint of an unchanged state: the same calls, the same pixels, and the
-// model left as it was.
+// model left as it was. With pixels the repaint goes to a new canvas and a
+// window of its own, so that a frame which depends on what its canvas held
+// before would show too.
 std::string ViewerHarness::CheckDrawnTwice(uint64_t drawing, bool checkPixels) {
-  if (checkPixels) CopySquare(square_);
   const Polytope before = viewer_->polytope;
-  RenderFrame(*viewer_, checkPixels ? static_cast<DrawingSurface&>(*surface_) : *fastSurface_);
-  const SurfaceReport again = TakeReports();
+  SurfaceReport again;
+  if (checkPixels) {
+    SoftwareCanvas fresh(WindowImage{freshWindow_.data(), kClientWidth, kClientHeight, kClientWidth});
+    CheckingSurface checked(fresh);
+    RenderFrame(*viewer_, checked);
+    again = checked.TakeReport();
+  } else {
+    RenderFrame(*viewer_, *fastSurface_);
+    again = TakeReports();
+  }
   std::string fault = CheckSurfaceReport(again);
   if (!fault.empty()) return "drawing again: " + fault;
   for (int32_t i = 0; i < before.vertexCount; ++i) {
@@ -378,7 +391,8 @@ std::string ViewerHarness::CheckDrawnTwice(uint64_t drawing, bool checkPixels) {
   }
   if (again.drawing != drawing) return "the same state drawn twice makes different calls";
   if (checkPixels) {
-    CopySquare(again_);
+    CopySquare(square_);
+    CopySquareFrom(freshWindow_.data(), kClientWidth, again_);
     if (again_ == square_) return {};
     for (size_t i = 0; i < again_.size(); ++i) {
       if (again_[i] != square_[i]) {

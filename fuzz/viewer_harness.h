@@ -48,10 +48,11 @@ class ViewerHarness {
   std::string Restart();
 
   // Runs the event through its handler, then checks; each check draws the
-  // state a second time and compares. With `checkPixels` both frames go to
-  // the software canvas and into the window image, and the checks that look
-  // at whole images follow (the window outside the square, the canvas's spare
-  // rows, the pixels of the two frames). Without it the frames are drawn all
+  // state a second time and compares. With `checkPixels` the frame goes to
+  // the software canvas and into the window image, the repaint to a new
+  // canvas, and the checks that look at whole images follow (the window
+  // outside the square, the canvas's spare rows, the pixels of the two
+  // frames). Without it the frames are drawn all
   // the same, every call and line end checked and the two frames' calls
   // compared, but onto a surface that keeps no pixels: rasterising costs far
   // more than everything else. Returns the first rule broken, or "".
@@ -86,12 +87,14 @@ class ViewerHarness {
   std::string CheckPixels();
   std::string CheckDrawnTwice(uint64_t drawing, bool checkPixels);
   bool OutsideSquareUntouched(std::string& where) const;
+  static void CopySquareFrom(const uint32_t* client, int stride, std::vector<uint32_t>& out);
   void CopySquare(std::vector<uint32_t>& out) const;
 
   std::unique_ptr<Viewer> viewer_;
   std::unique_ptr<Bars> bars_;
   std::vector<uint32_t> storage_;     // the client area with its guard band
   std::vector<uint32_t> background_;  // what storage_ held before any frame
+  std::vector<uint32_t> freshWindow_; // where a new canvas repaints the state
   std::unique_ptr<SoftwareCanvas> canvas_;
   std::unique_ptr<CheckingSurface> surface_;      // over the canvas
   std::unique_ptr<DrawingSurface> blank_;         // keeps no pixels
