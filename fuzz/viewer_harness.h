@@ -52,10 +52,10 @@ class ViewerHarness {
   // the software canvas and into the window image, the repaint to a new
   // canvas, and the checks that look at whole images follow (the window
   // outside the square, the canvas's spare rows, the pixels of the two
-  // frames). Without it the frames are drawn all
-  // the same, every call and line end checked and the two frames' calls
-  // compared, but onto a surface that keeps no pixels: rasterising costs far
-  // more than everything else. Returns the first rule broken, or "".
+  // frames). Without it the frames are drawn all the same, every call and
+  // line end checked and the two frames' calls compared, but onto a surface
+  // that keeps no pixels: rasterising costs far more than everything else.
+  // Returns the first rule broken, or "".
   std::string Apply(const Event& event, bool checkPixels = true);
 
   // Compares the state, the pose (bit for bit) and the scroll bars with a
