@@ -20,6 +20,12 @@ struct Event {
   std::optional<int> barId;
 };
 
+inline Event MakeScroll(std::optional<int> barId, uint32_t code, int32_t pos = 0) {
+  return Event{EventKind::kScroll, code, pos, barId};
+}
+
+inline Event MakeButton(EventKind kind) { return Event{kind, 0, 0, std::nullopt}; }
+
 // The seven scroll bars in a fixed order: TRS first, then the rotation bars
 // in the order of the planes.
 inline constexpr int kBarCount = 7;

@@ -21,21 +21,6 @@ int64_t gEventCount = 1000000;
 // message of one gesture in this many.
 constexpr int64_t kPixelCheckEvery = 997;
 
-Event Scroll(int barId, uint32_t code, int32_t pos = 0) {
-  Event event;
-  event.kind = EventKind::kScroll;
-  event.barId = barId;
-  event.code = code;
-  event.pos = pos;
-  return event;
-}
-
-Event Button(EventKind kind) {
-  Event event;
-  event.kind = kind;
-  return event;
-}
-
 // Makes gestures as a user would with the real bars: arrow clicks held for a
 // while, thumb drags, trough clicks, the buttons, and now and then a message
 // from no control or with a code no bar sends. Never "Inicializar", so that
@@ -50,35 +35,35 @@ class GestureSource {
     const int kind = Uniform(0, 99);
     if (kind < 45) {
       const uint32_t code = Uniform(0, 1) == 0 ? kScrollLineUp : kScrollLineDown;
-      for (int i = Uniform(1, 8); i > 0; --i) out.push_back(Scroll(bar, code));
-      out.push_back(Scroll(bar, kScrollEnd));
+      for (int i = Uniform(1, 8); i > 0; --i) out.push_back(MakeScroll(bar, code));
+      out.push_back(MakeScroll(bar, kScrollEnd));
     } else if (kind < 75) {
       const BarRange range = RangeOfBar(bar);
       const int32_t from = PositionOf(viewer, bar);
       const int32_t to = Uniform(range.minimum, range.maximum);
       const int steps = Uniform(1, 10);
       for (int i = 1; i <= steps; ++i) {
-        out.push_back(Scroll(bar, kScrollThumbTrack, from + (to - from) * i / steps));
+        out.push_back(MakeScroll(bar, kScrollThumbTrack, from + (to - from) * i / steps));
       }
-      out.push_back(Scroll(bar, kScrollThumbPosition, to));
-      out.push_back(Scroll(bar, kScrollEnd));
+      out.push_back(MakeScroll(bar, kScrollThumbPosition, to));
+      out.push_back(MakeScroll(bar, kScrollEnd));
     } else if (kind < 85) {
       constexpr uint32_t kTrough[] = {kScrollPageUp, kScrollPageDown, kScrollTop, kScrollBottom};
-      out.push_back(Scroll(bar, kTrough[Uniform(0, 3)]));
-      out.push_back(Scroll(bar, kScrollEnd));
+      out.push_back(MakeScroll(bar, kTrough[Uniform(0, 3)]));
+      out.push_back(MakeScroll(bar, kScrollEnd));
     } else if (kind < 95) {
       constexpr EventKind kButtons[] = {EventKind::kProyeccion, EventKind::kSeccion,
                                         EventKind::kAmbos};
-      out.push_back(Button(kButtons[Uniform(0, 2)]));
+      out.push_back(MakeButton(kButtons[Uniform(0, 2)]));
     } else if (kind < 98) {
-      Event odd = Scroll(bar, static_cast<uint32_t>(Uniform(9, 1000)));
+      Event odd = MakeScroll(bar, static_cast<uint32_t>(Uniform(9, 1000)));
       if (Uniform(0, 1) == 0) {
         odd.barId = Uniform(0, 1) == 0 ? std::optional<int>() : std::optional<int>(IDC_AMBOS);
         odd.code = kScrollLineDown;
       }
       out.push_back(odd);
     } else {
-      out.push_back(Button(EventKind::kPaint));
+      out.push_back(MakeButton(EventKind::kPaint));
     }
   }
 
@@ -109,7 +94,7 @@ TEST(Soak, RandomGesturesKeepEveryRuleAndResetIsExact) {
     }
   }
   const HarnessStats stats = harness.stats();
-  const std::string fault = harness.Apply(Button(EventKind::kInicializar), true);
+  const std::string fault = harness.Apply(MakeButton(EventKind::kInicializar), true);
   EXPECT_EQ(fault, "");
 
   std::printf("soak: %lld events, %lld frames, %lld turns\n", static_cast<long long>(stats.events),

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/win32/gdi_surface.h"
+#include "tests/wine/window_pixels.h"
 #include "viewer/control_ids.h"
 #include "viewer/controls.h"
 #include "viewer/frame.h"
@@ -60,28 +61,7 @@ class TestWindow {
 
   // The client area as 0x00RRGGBB, row by row from the top.
   std::vector<uint32_t> Read() const {
-    std::vector<uint32_t> out(static_cast<size_t>(kClientWidth) * kClientHeight);
-    HDC dc = GetDC(hwnd_);
-    HDC mem = CreateCompatibleDC(dc);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = kClientWidth;
-    info.bmiHeader.biHeight = -kClientHeight;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP dib = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ kept = SelectObject(mem, dib);
-    BitBlt(mem, 0, 0, kClientWidth, kClientHeight, dc, 0, 0, SRCCOPY);
-    GdiFlush();
-    const auto* px = static_cast<const uint32_t*>(bits);
-    for (size_t i = 0; i < out.size(); ++i) out[i] = px[i] & 0x00FFFFFFu;
-    SelectObject(mem, kept);
-    DeleteObject(dib);
-    DeleteDC(mem);
-    ReleaseDC(hwnd_, dc);
-    return out;
+    return ReadWindowPixels(hwnd_, 0, 0, kClientWidth, kClientHeight);
   }
 
  private:

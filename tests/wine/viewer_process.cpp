@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/wine/window_pixels.h"
+
 namespace driver {
 
 namespace {
@@ -242,27 +244,7 @@ Frame ViewerProcess::ReadFrame() const {
   Frame frame;
   frame.width = kFrameSize;
   frame.height = kFrameSize;
-  frame.pixels.assign(static_cast<size_t>(kFrameSize) * kFrameSize, 0);
-  HDC dc = GetDC(window_);
-  HDC mem = CreateCompatibleDC(dc);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = kFrameSize;
-  info.bmiHeader.biHeight = -kFrameSize;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP dib = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ kept = SelectObject(mem, dib);
-  BitBlt(mem, 0, 0, kFrameSize, kFrameSize, dc, kFrameLeft, kFrameTop, SRCCOPY);
-  GdiFlush();
-  const auto* px = static_cast<const uint32_t*>(bits);
-  for (size_t i = 0; i < frame.pixels.size(); ++i) frame.pixels[i] = px[i] & 0x00FFFFFFu;
-  SelectObject(mem, kept);
-  DeleteObject(dib);
-  DeleteDC(mem);
-  ReleaseDC(window_, dc);
+  frame.pixels = ReadWindowPixels(window_, kFrameLeft, kFrameTop, kFrameSize, kFrameSize);
   return frame;
 }
 
