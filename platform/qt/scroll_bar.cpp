@@ -6,7 +6,7 @@
 #include <QStyleOptionSlider>
 #include <QWheelEvent>
 
-#include "platform/qt/qt_backend.h"
+#include "platform/qt/widgets.h"
 
 namespace qtfw {
 

@@ -1,0 +1,403 @@
+// The dialog window: controls from the template, painting into the client
+// image, the frames copied into it, the system menu and the ways of closing.
+#include "platform/qt/dialog_window.h"
+
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QShortcut>
+
+#include <cstdio>
+#include <span>
+
+#include "platform/qt/handles.h"
+#include "platform/qt/widgets.h"
+#include "res/embedded_resources.h"
+
+namespace qtfw {
+namespace {
+
+// Window and control styles of the templates.
+constexpr std::uint32_t kWsVisible = 0x10000000;
+constexpr std::uint32_t kWsDisabled = 0x08000000;
+constexpr std::uint32_t kWsTabStop = 0x00010000;
+constexpr std::uint32_t kBsTypeMask = 0x0000000F;
+constexpr std::uint32_t kBsDefPushButton = 0x00000001;
+constexpr std::uint32_t kBsGroupBox = 0x00000007;
+constexpr std::uint32_t kSsTypeMask = 0x0000001F;
+constexpr std::uint32_t kSsCenter = 0x00000001;
+constexpr std::uint32_t kSsRight = 0x00000002;
+constexpr std::uint32_t kSsIcon = 0x00000003;
+constexpr std::uint32_t kSsBitmap = 0x0000000E;
+constexpr std::uint32_t kSsNoPrefix = 0x00000080;
+constexpr std::uint32_t kSbsVert = 0x00000001;
+
+constexpr std::uint16_t kAtomButton = 0x80;
+constexpr std::uint16_t kAtomStatic = 0x82;
+constexpr std::uint16_t kAtomScrollBar = 0x84;
+
+// A static control without SS_NOPREFIX shows "&&" as "&" and drops a single
+// "&" (the mnemonic marker).
+QString StripPrefix(const QString& text) {
+  QString out;
+  out.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == u'&') {
+      if (i + 1 < text.size() && text[i + 1] == u'&') {
+        out += u'&';
+        ++i;
+      }
+      continue;
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+}  // namespace
+
+QString FromNarrow(const char* text) { return QString::fromUtf8(text != nullptr ? text : ""); }
+
+QString FromUtf16(const std::u16string& text) {
+  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The dialog font's space is a third of an em, wider than this font's; shown
+// with U+2004 (three-per-em space), texts laid out with spaces, such as the
+// row of bar names, keep their places.
+void SetStaticText(QLabel* label, const QString& text) {
+  label->setProperty(kSourceTextProperty, text);
+  QString shown = text;
+  shown.replace(QChar(u' '), QChar(0x2004));
+  label->setText(shown);
+}
+
+int MulDiv(int number, int numerator, int denominator) {
+  const long long product = static_cast<long long>(number) * numerator;
+  const long long half = denominator / 2;
+  const long long rounded = product >= 0 ? (product + half) / denominator : (product - half) / denominator;
+  return static_cast<int>(rounded);
+}
+
+QRect MapDialogRect(int x, int y, int cx, int cy) {
+  return QRect(MulDiv(x, kBaseUnitX, 4), MulDiv(y, kBaseUnitY, 8), MulDiv(cx, kBaseUnitX, 4),
+               MulDiv(cy, kBaseUnitY, 8));
+}
+
+const resources::ResourceFile& Resources() {
+  static const resources::ResourceFile file = resources::ResourceFile::Parse(
+      std::span<const std::uint8_t>(EmbeddedResourceData(), EmbeddedResourceSize()));
+  return file;
+}
+
+QFont DialogFont() {
+  QFont font(QStringLiteral("Liberation Sans"));
+  // Its letters average 5.8 pixels at this size, the width the 6 x 13 base
+  // units of the 8-point dialog font stand for.
+  font.setPixelSize(10);
+  font.setStyleHint(QFont::SansSerif);
+  // Full hinting at this size flattens the accent over a capital to a dot.
+  font.setHintingPreference(QFont::PreferNoHinting);
+  return font;
+}
+
+QString TextOf(const QWidget* widget) {
+  if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+    const QVariant source = label->property(kSourceTextProperty);
+    return source.isValid() ? source.toString() : label->text();
+  }
+  if (const auto* button = qobject_cast<const QPushButton*>(widget)) return button->text();
+  if (const auto* box = qobject_cast<const QGroupBox*>(widget)) return box->title();
+  return widget->windowTitle();
+}
+
+// ---------------------------------------------------------------------------
+// DialogWindow
+
+DialogWindow::DialogWindow(CDialog& owner, UINT templateId, QWidget* parent)
+    : QDialog(parent), owner_(owner), canvas_(WindowImage{nullptr, 0, 0, 0}) {
+  const resources::DialogTemplate dialogTemplate =
+      Resources().dialog(static_cast<std::uint16_t>(templateId));
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  setWindowTitle(FromUtf16(dialogTemplate.caption));
+  setFont(DialogFont());
+  setModal(true);
+  const QRect client = MapDialogRect(0, 0, dialogTemplate.cx, dialogTemplate.cy);
+  setFixedSize(client.size());
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  Register(this);
+
+  for (const auto& control : dialogTemplate.controls) BuildControl(control);
+  // Win32 stacks the first control of a template on top; so must we, or a
+  // group box made later would sit over the buttons inside it.
+  for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) (*it)->raise();
+  QWidget* previous = nullptr;
+  for (QWidget* control : controls_) {
+    if (control->focusPolicy() == Qt::NoFocus) continue;
+    if (previous != nullptr) QWidget::setTabOrder(previous, control);
+    previous = control;
+  }
+
+  systemMenuObject_.m_hMenu = reinterpret_cast<HMENU>(&systemMenu_);
+  Register(&systemMenu_);
+  QAction* close = systemMenu_.addAction(QStringLiteral("&Cerrar\tAlt+F4"));
+  close->setData(static_cast<uint>(SC_CLOSE));
+  auto* shortcut = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
+  connect(shortcut, &QShortcut::activated, this, [this] { ShowSystemMenu(mapToGlobal(QPoint(0, 0))); });
+}
+
+DialogWindow::~DialogWindow() {
+  for (auto& [widget, object] : bound_) object->m_hWnd = nullptr;
+  for (auto& [widget, object] : temporaries_) object->m_hWnd = nullptr;
+  MenuObjects().erase(systemMenuObject_.m_hMenu);
+}
+
+void DialogWindow::BuildControl(const resources::DialogControl& control) {
+  const QString text = control.title.isOrdinal ? QString() : FromUtf16(control.title.text);
+  const std::uint32_t style = control.style;
+  QRect rect = MapDialogRect(control.x, control.y, control.cx, control.cy);
+  QWidget* widget = nullptr;
+  QString className = FromUtf16(control.className).toUpper();
+  if (control.classAtom == kAtomButton || className == u"BUTTON") {
+    className = QStringLiteral("BUTTON");
+    if ((style & kBsTypeMask) == kBsGroupBox) {
+      auto* box = new GroupBoxWidget(text, this);
+      box->setFocusPolicy(Qt::NoFocus);
+      box->setAttribute(Qt::WA_TransparentForMouseEvents);
+      widget = box;
+    } else {
+      auto* button = new PushButtonWidget(text, this);
+      button->setAutoDefault(true);
+      button->setDefault((style & kBsTypeMask) == kBsDefPushButton);
+      button->setFocusPolicy((style & kWsTabStop) != 0 ? Qt::StrongFocus : Qt::ClickFocus);
+      const int id = control.id;
+      connect(button, &QPushButton::clicked, this, [this, id, button] { SendCommand(id, BN_CLICKED, button); });
+      widget = button;
+    }
+  } else if (control.classAtom == kAtomStatic || className == u"STATIC") {
+    className = QStringLiteral("STATIC");
+    auto* label = new QLabel(this);
+    label->setTextFormat(Qt::PlainText);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    label->setMargin(0);
+    label->setIndent(0);
+    const std::uint32_t type = style & kSsTypeMask;
+    if (type == kSsIcon || type == kSsBitmap) {
+      // An image control takes the size of its image.
+      QImage image;
+      if (control.title.isOrdinal) {
+        try {
+          image = type == kSsIcon ? IconImageOf(Resources().iconGroup(control.title.ordinal))
+                                  : ImageOf(Resources().bitmap(control.title.ordinal).pixels);
+        } catch (const resources::ResourceError& error) {
+          std::fprintf(stderr, "hypercube: %s\n", error.what());
+        }
+      }
+      if (!image.isNull()) {
+        label->setPixmap(QPixmap::fromImage(image));
+        rect.setSize(image.size());
+      }
+    } else {
+      label->setWordWrap(true);
+      SetStaticText(label, (style & kSsNoPrefix) != 0 ? text : StripPrefix(text));
+      const Qt::Alignment horizontal =
+          type == kSsCenter ? Qt::AlignHCenter : type == kSsRight ? Qt::AlignRight : Qt::AlignLeft;
+      label->setAlignment(horizontal | Qt::AlignTop);
+    }
+    label->setFocusPolicy(Qt::NoFocus);
+    widget = label;
+  } else if (control.classAtom == kAtomScrollBar || className == u"SCROLLBAR") {
+    className = QStringLiteral("SCROLLBAR");
+    auto* bar = new ScrollBarWidget((style & kSbsVert) != 0 ? Qt::Vertical : Qt::Horizontal, this);
+    bar->setRange(0, 0);
+    bar->SetSink([this, bar](UINT code, int position) {
+      const std::uintptr_t wParam =
+          (code & 0xFFFFu) | (static_cast<std::uintptr_t>(static_cast<std::uint16_t>(position)) << 16);
+      owner_.WindowProc(WM_VSCROLL, wParam, reinterpret_cast<std::intptr_t>(HandleOf(bar)));
+    });
+    widget = bar;
+  } else {
+    // A class these dialogs do not use: an empty placeholder keeps its place.
+    widget = new QWidget(this);
+    widget->setFocusPolicy(Qt::NoFocus);
+  }
+  widget->setGeometry(rect);
+  widget->setProperty(kControlIdProperty, control.id);
+  widget->setProperty(kControlClassProperty, className);
+  widget->setEnabled((style & kWsDisabled) == 0);
+  widget->setVisible((style & kWsVisible) != 0);
+  Register(widget);
+  controls_.push_back(widget);
+}
+
+QWidget* DialogWindow::control(int id) const {
+  for (QWidget* widget : controls_) {
+    if (widget->property(kControlIdProperty).toInt() == id) return widget;
+  }
+  return nullptr;
+}
+
+QWidget* DialogWindow::firstTabStop() const {
+  for (QWidget* widget : controls_) {
+    if (widget->focusPolicy() == Qt::StrongFocus && widget->isEnabled() && !widget->isHidden()) return widget;
+  }
+  return nullptr;
+}
+
+QColor DialogWindow::background() const { return palette().color(QPalette::Window); }
+
+void DialogWindow::EnsureClientImage() {
+  if (client_.size() == size()) return;
+  client_ = QImage(size(), QImage::Format_RGB32);
+  client_.fill(background());
+}
+
+void DialogWindow::AttachCanvas() {
+  EnsureClientImage();
+  // bits() detaches the image from any copy made of it, so the pointer is
+  // taken afresh for every frame.
+  canvas_.SetWindow(WindowImage{reinterpret_cast<std::uint32_t*>(client_.bits()), client_.width(),
+                                client_.height(), static_cast<int>(client_.bytesPerLine() / 4)});
+}
+
+void DialogWindow::SendCommand(int id, UINT notifyCode, QWidget* from) {
+  const std::uintptr_t wParam = (static_cast<std::uintptr_t>(id) & 0xFFFFu) |
+                                (static_cast<std::uintptr_t>(notifyCode & 0xFFFFu) << 16);
+  owner_.WindowProc(WM_COMMAND, wParam, reinterpret_cast<std::intptr_t>(HandleOf(from)));
+}
+
+std::intptr_t DialogWindow::DefaultProc(UINT message, std::uintptr_t wParam, std::intptr_t lParam) {
+  switch (message) {
+    case WM_PAINT: {
+      // The dialog's own background over the part being painted.
+      EnsureClientImage();
+      QPainter painter(&client_);
+      painter.fillRect(painting_ ? paintRect_ : client_.rect(), background());
+      return 0;
+    }
+    case WM_ICONERASEBKGND: {
+      EnsureClientImage();
+      client_.fill(background());
+      return 1;
+    }
+    case WM_SETICON: {
+      IconRecord* record = IconRecordOf(reinterpret_cast<HICON>(lParam));
+      if (record != nullptr && wParam == ICON_BIG) setWindowIcon(IconOf(reinterpret_cast<HICON>(lParam)));
+      return 0;
+    }
+    case WM_SYSCOMMAND:
+      if ((wParam & 0xFFF0u) == SC_CLOSE) return owner_.WindowProc(WM_CLOSE, 0, 0);
+      return 0;
+    case WM_CLOSE:
+      SendCommand(IDCANCEL, BN_CLICKED, nullptr);
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+void DialogWindow::FrameCopied(const QRect& rect) {
+  const QRect shown = rect.intersected(QRect(QPoint(0, 0), size()));
+  if (shown.isEmpty()) return;
+  if (painting_) {
+    frameAfterPaint_ += shown;
+    return;
+  }
+  framesToShow_ += shown;
+  update(shown);
+}
+
+void DialogWindow::paintEvent(QPaintEvent* event) {
+  EnsureClientImage();
+  const QRegion asked = event->region();
+  // A paint that only puts copied frames on screen is no paint of the dialog:
+  // the client image already holds them.
+  const bool framesOnly = !framesToShow_.isEmpty() && framesToShow_.contains(asked.boundingRect()) &&
+                          (asked - framesToShow_).isEmpty();
+  framesToShow_ = QRegion();
+  if (!framesOnly) {
+    painting_ = true;
+    paintRect_ = asked.boundingRect();
+    frameAfterPaint_ = QRegion();
+    owner_.WindowProc(WM_PAINT, 0, 0);
+    painting_ = false;
+  }
+  QPainter painter(this);
+  painter.drawImage(event->rect(), client_, event->rect());
+  const QRegion rest = frameAfterPaint_ - asked;
+  frameAfterPaint_ = QRegion();
+  if (!rest.isEmpty()) {
+    framesToShow_ += rest;
+    update(rest);
+  }
+}
+
+void DialogWindow::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (pendingFocus_ != nullptr) {
+    pendingFocus_->setFocus(Qt::OtherFocusReason);
+    pendingFocus_ = nullptr;
+  }
+}
+
+void DialogWindow::closeEvent(QCloseEvent* event) {
+  if (ended_) {
+    event->accept();
+    return;
+  }
+  // The close box and Alt+F4: the system's close command, through the map.
+  event->ignore();
+  owner_.WindowProc(WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+void DialogWindow::contextMenuEvent(QContextMenuEvent* event) {
+  // The window menu of a Win32 window, offered on a right click in the
+  // dialog's free area (the window manager keeps its own menu to itself).
+  if (childAt(event->pos()) != nullptr) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+  ShowSystemMenu(event->globalPos());
+}
+
+void DialogWindow::ShowSystemMenu(const QPoint& globalPos) {
+  QAction* chosen = systemMenu_.exec(globalPos);
+  if (chosen != nullptr && chosen->data().isValid()) {
+    owner_.WindowProc(WM_SYSCOMMAND, chosen->data().toUInt(), 0);
+  }
+}
+
+void DialogWindow::reject() {
+  // Esc: IDCANCEL, as the Win32 dialog manager sends it.
+  if (!ended_) SendCommand(IDCANCEL, BN_CLICKED, nullptr);
+}
+
+void DialogWindow::accept() {
+  if (!ended_) SendCommand(IDOK, BN_CLICKED, nullptr);
+}
+
+void DialogWindow::Finish(int result) {
+  ended_ = true;
+  QDialog::done(result);
+}
+
+void DialogWindow::Bind(QWidget* widget, CWnd* object) { bound_[widget] = object; }
+
+CWnd* DialogWindow::BoundObject(QWidget* widget) const {
+  auto it = bound_.find(widget);
+  return it != bound_.end() ? it->second : nullptr;
+}
+
+CWnd* DialogWindow::TemporaryObject(QWidget* widget) {
+  auto& slot = temporaries_[widget];
+  if (!slot) {
+    slot = std::make_unique<CWnd>();
+    slot->m_hWnd = HandleOf(widget);
+  }
+  return slot.get();
+}
+
+}  // namespace qtfw

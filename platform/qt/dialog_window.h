@@ -1,0 +1,128 @@
+// The window of a running dialog, built from its dialog template: the layout
+// in dialog units, the controls, the client image painting lands in, and the
+// dialog manager's default handling.
+#pragma once
+
+#include <QDialog>
+#include <QFont>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QRegion>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/framework.h"
+#include "platform/resources/resource_file.h"
+#include "viewer/software_canvas.h"
+
+namespace qtfw {
+
+// Dialog units to pixels with the base units of the 8-point dialog font at
+// 96 dpi, rounded as Win32's MulDiv rounds.
+inline constexpr int kBaseUnitX = 6;
+inline constexpr int kBaseUnitY = 13;
+int MulDiv(int number, int numerator, int denominator);
+QRect MapDialogRect(int x, int y, int cx, int cy);
+
+// The resources of the program, parsed once from the embedded .res image.
+const resources::ResourceFile& Resources();
+// The font of every dialog.
+QFont DialogFont();
+
+// Names of the properties every control widget carries.
+inline constexpr const char* kControlIdProperty = "controlId";
+inline constexpr const char* kControlClassProperty = "controlClass";
+inline constexpr const char* kSourceTextProperty = "sourceText";
+
+// A control's text as the program set it (a window's caption for a dialog).
+QString TextOf(const QWidget* widget);
+
+// Texts of the resources and of the program.
+QString FromNarrow(const char* text);
+QString FromUtf16(const std::u16string& text);
+// Shows `text` in a static control, keeping it as the program set it.
+void SetStaticText(QLabel* label, const QString& text);
+
+// The window of one CDialog while it runs.
+class DialogWindow final : public QDialog {
+  Q_OBJECT
+
+ public:
+  // Builds the window and its controls from dialog template `templateId`.
+  // Throws resources::ResourceError when the template cannot be read.
+  DialogWindow(CDialog& owner, UINT templateId, QWidget* parent);
+  ~DialogWindow() override;
+
+  CDialog& owner() const { return owner_; }
+  // The controls in template order, which is also their tab and Z order.
+  const std::vector<QWidget*>& controls() const { return controls_; }
+  QWidget* control(int id) const;
+  // Where the first TRUE-returning OnInitDialog puts the focus.
+  QWidget* firstTabStop() const;
+
+  // The client area as last painted: default painting and frames land here.
+  QImage& clientImage() {
+    EnsureClientImage();
+    return client_;
+  }
+  // Points the canvas at the client image; done before every frame.
+  void AttachCanvas();
+  SoftwareCanvas& canvas() { return canvas_; }
+  QColor background() const;
+  // Default handling of a message sent to this dialog.
+  std::intptr_t DefaultProc(UINT message, std::uintptr_t wParam, std::intptr_t lParam);
+  // A frame was copied into the client image at `rect`: show it.
+  void FrameCopied(const QRect& rect);
+  // The frame surface and paint DC draw here while a paint runs.
+  bool painting() const { return painting_; }
+
+  QMenu& systemMenu() { return systemMenu_; }
+  CMenu& systemMenuObject() { return systemMenuObject_; }
+  // Opens the system menu at a global position and sends the chosen command.
+  void ShowSystemMenu(const QPoint& globalPos);
+
+  // The control object bound to a widget by DDX_Control, if any.
+  void Bind(QWidget* widget, CWnd* object);
+  CWnd* BoundObject(QWidget* widget) const;
+  // A window object for an unbound control, kept while the window lives.
+  CWnd* TemporaryObject(QWidget* widget);
+
+  void SetPendingFocus(QWidget* widget) { pendingFocus_ = widget; }
+  bool ended() const { return ended_; }
+  void Finish(int result);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+
+ public slots:
+  void reject() override;
+  void accept() override;
+
+ private:
+  void BuildControl(const resources::DialogControl& control);
+  void SendCommand(int id, UINT notifyCode, QWidget* from);
+  void EnsureClientImage();
+
+  CDialog& owner_;
+  std::vector<QWidget*> controls_;
+  QImage client_;
+  SoftwareCanvas canvas_;
+  bool painting_ = false;
+  QRect paintRect_;
+  QRegion framesToShow_;  // frames copied outside a paint, not yet on screen
+  QRegion frameAfterPaint_;
+  QMenu systemMenu_;
+  CMenu systemMenuObject_;
+  std::map<QWidget*, CWnd*> bound_;
+  std::map<QWidget*, std::unique_ptr<CWnd>> temporaries_;
+  QWidget* pendingFocus_ = nullptr;
+  bool ended_ = false;
+};
+
+}  // namespace qtfw

@@ -1,0 +1,86 @@
+// The controls of the Qt backend drawn and driven as the Win32 controls they
+// stand for: the scroll bar, the push button and the group box.
+#pragma once
+
+#include <QGroupBox>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTimer>
+
+#include <functional>
+
+#include "platform/framework.h"
+
+namespace qtfw {
+
+// A vertical scroll bar that behaves as the Win32 control: it reports each
+// gesture as scroll codes and moves only when its position is set. An arrow
+// sends SB_LINEUP/SB_LINEDOWN, repeated while held over it; the trough sends
+// SB_PAGEUP/SB_PAGEDOWN, repeated likewise; a thumb drag sends SB_THUMBTRACK
+// for each new position and SB_THUMBPOSITION at the release. Every gesture
+// ends with SB_ENDSCROLL.
+class ScrollBarWidget final : public QScrollBar {
+  Q_OBJECT
+
+ public:
+  using Sink = std::function<void(UINT code, int position)>;
+
+  ScrollBarWidget(Qt::Orientation orientation, QWidget* parent);
+  void SetSink(Sink sink) { sink_ = std::move(sink); }
+  // Where a part of the bar (an arrow, the thumb, the trough) lies now.
+  QRect PartRect(QStyle::SubControl part) const;
+
+  static constexpr int kFirstRepeatMs = 400;
+  static constexpr int kRepeatMs = 50;
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+
+ private:
+  QStyle::SubControl HitTest(const QPoint& point) const;
+  int PositionAt(const QPoint& point) const;
+  void Send(UINT code, int position);
+  void Repeat();
+
+  Sink sink_;
+  QTimer repeat_;
+  QStyle::SubControl part_ = QStyle::SC_None;  // the part the gesture began on
+  UINT repeatCode_ = 0;
+  QPoint mouse_;
+  bool dragging_ = false;
+  int dragOffset_ = 0;  // from the thumb's top (or left) edge to the grip point
+  int trackPosition_ = 0;
+};
+
+// A push button whose caption may use the whole face, as a Win32 button's
+// does, instead of the style's wider text margins.
+class PushButtonWidget final : public QPushButton {
+  Q_OBJECT
+
+ public:
+  PushButtonWidget(const QString& text, QWidget* parent) : QPushButton(text, parent) {}
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};
+
+// A group box drawn as the Win32 one: an etched frame whose top edge runs
+// through the middle of the caption.
+class GroupBoxWidget final : public QGroupBox {
+  Q_OBJECT
+
+ public:
+  GroupBoxWidget(const QString& title, QWidget* parent) : QGroupBox(title, parent) {}
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};
+
+}  // namespace qtfw
