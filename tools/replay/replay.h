@@ -149,9 +149,10 @@ class Session {
 // entries as [face, point]). Doubles read back to the same bits.
 std::string StateToJson(const Viewer& viewer);
 
-// 8-bit RGB PNG through libpng; the alpha byte of each pixel is dropped.
+// 8-bit RGB PNG (libpng, or stb in the WebAssembly build); the alpha byte of
+// each pixel is dropped.
 bool EncodePng(const Image& image, std::vector<unsigned char>& bytes, std::string& error);
-// Any PNG libpng reads, converted to 0xFFRRGGBB.
+// Any PNG the codec reads, converted to 0xFFRRGGBB.
 bool DecodePng(const std::vector<unsigned char>& bytes, Image& image, std::string& error);
 
 // Writes `bytes` to `path` through a temporary file in the same folder that is
