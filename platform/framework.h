@@ -435,6 +435,11 @@ class CWnd : public CCmdTarget {
   BOOL IsIconic() const;
   void GetClientRect(CRect* rect) const;
   static int GetSystemMetrics(int index);
+  // backend: the client area as the frame's drawing surface: the backend's own
+  // DrawingSurface, kept by the backend for this window (while the object has
+  // no window, a surface that draws nowhere). The frame lands in the window
+  // when CopyToWindow runs, and no other client pixel is touched.
+  DrawingSurface& GetWindowSurface();
 
  protected:
   // backend: the platform's default handling of one message.
@@ -568,33 +573,6 @@ class CPaintDC {
   BOOL DrawIcon(int x, int y, HICON icon);
 
   HDC m_hDC = nullptr;
-
- private:
-  struct Impl;
-  std::unique_ptr<Impl> impl_;
-};
-
-// backend: the window's client area as the frame's drawing surface. One object
-// serves one frame; the frame lands in the window when CopyToWindow runs, and
-// no other client pixel is touched.
-class CWindowSurface final : public DrawingSurface {
- public:
-  explicit CWindowSurface(CWnd* window);
-  ~CWindowSurface() override;
-  CWindowSurface(const CWindowSurface&) = delete;
-  CWindowSurface& operator=(const CWindowSurface&) = delete;
-
-  Pen CreatePen(Rgb colour) override;
-  void OpenWindowSurface() override;
-  void CreateCanvas(int width, int height) override;
-  void SelectPen(Pen pen) override;
-  void SelectBackgroundBrush() override;
-  void DrawRectangle(int left, int top, int right, int bottom) override;
-  void DrawLine(int x0, int y0, int x1, int y1) override;
-  void CopyToWindow(int width, int height, int left, int top) override;
-  void ReleaseCanvas() override;
-  void ReleaseWindowSurface() override;
-  void DeletePen(Pen pen) override;
 
  private:
   struct Impl;

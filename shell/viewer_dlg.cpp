@@ -46,10 +46,7 @@ Viewer& CViewerDlg::Model() { return g_viewer; }
 
 void CViewerDlg::ResetView() { ::ResetView(g_viewer, *this); }
 
-void CViewerDlg::RenderFrame() {
-  CWindowSurface surface(this);
-  ::RenderFrame(g_viewer, surface);
-}
+void CViewerDlg::RenderFrame() { ::RenderFrame(g_viewer, GetWindowSurface()); }
 
 CScrollBar* CViewerDlg::BarById(int controlId) {
   switch (controlId) {
@@ -130,32 +127,17 @@ void CViewerDlg::OnPaint() {
 void CViewerDlg::OnVScroll(UINT nSBCode, int nPos, CScrollBar* pScrollBar) {
   std::optional<int> barId;
   if (pScrollBar != nullptr) barId = pScrollBar->GetDlgCtrlID();
-  {
-    CWindowSurface surface(this);
-    ::OnVScroll(g_viewer, *this, surface, nSBCode, nPos, barId);
-  }
+  ::OnVScroll(g_viewer, *this, GetWindowSurface(), nSBCode, nPos, barId);
   CDialog::OnVScroll(nSBCode, nPos, pScrollBar);
 }
 
-void CViewerDlg::OnProyeccion() {
-  CWindowSurface surface(this);
-  ::OnProyeccion(g_viewer, surface);
-}
+void CViewerDlg::OnProyeccion() { ::OnProyeccion(g_viewer, GetWindowSurface()); }
 
-void CViewerDlg::OnSeccion() {
-  CWindowSurface surface(this);
-  ::OnSeccion(g_viewer, surface);
-}
+void CViewerDlg::OnSeccion() { ::OnSeccion(g_viewer, GetWindowSurface()); }
 
-void CViewerDlg::OnAmbos() {
-  CWindowSurface surface(this);
-  ::OnAmbos(g_viewer, surface);
-}
+void CViewerDlg::OnAmbos() { ::OnAmbos(g_viewer, GetWindowSurface()); }
 
-void CViewerDlg::OnInicializar() {
-  CWindowSurface surface(this);
-  ::OnInicializar(g_viewer, *this, surface);
-}
+void CViewerDlg::OnInicializar() { ::OnInicializar(g_viewer, *this, GetWindowSurface()); }
 
 void CViewerDlg::OnAcerca() {
   CAboutDlg dlgAbout;

@@ -21,7 +21,9 @@ struct WindowImage {
   int stride;  // pixels from one row to the next
 };
 
-class SoftwareCanvas final : public DrawingSurface {
+// A backend may derive from it to learn when a frame opens the window surface
+// and where a frame was copied.
+class SoftwareCanvas : public DrawingSurface {
  public:
   // All storage is made here, none per frame.
   explicit SoftwareCanvas(WindowImage window);

@@ -116,7 +116,7 @@ QString TextOf(const QWidget* widget) {
 // DialogWindow
 
 DialogWindow::DialogWindow(CDialog& owner, UINT templateId, QWidget* parent)
-    : QDialog(parent), owner_(owner), canvas_(WindowImage{nullptr, 0, 0, 0}) {
+    : QDialog(parent), owner_(owner), canvas_(*this) {
   const resources::DialogTemplate dialogTemplate =
       Resources().dialog(static_cast<std::uint16_t>(templateId));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -252,6 +252,16 @@ void DialogWindow::EnsureClientImage() {
   if (client_.size() == size()) return;
   client_ = QImage(size(), QImage::Format_RGB32);
   client_.fill(background());
+}
+
+void WindowCanvas::OpenWindowSurface() {
+  window_.AttachCanvas();
+  SoftwareCanvas::OpenWindowSurface();
+}
+
+void WindowCanvas::CopyToWindow(int width, int height, int left, int top) {
+  SoftwareCanvas::CopyToWindow(width, height, left, top);
+  window_.FrameCopied(QRect(left, top, width, height));
 }
 
 void DialogWindow::AttachCanvas() {

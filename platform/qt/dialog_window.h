@@ -46,6 +46,23 @@ QString FromUtf16(const std::u16string& text);
 // Shows `text` in a static control, keeping it as the program set it.
 void SetStaticText(QLabel* label, const QString& text);
 
+class DialogWindow;
+
+// The frame's drawing surface of one dialog window: the software canvas, aimed
+// at the client image when a frame opens the window surface; a copied frame is
+// shown.
+class WindowCanvas final : public SoftwareCanvas {
+ public:
+  explicit WindowCanvas(DialogWindow& window)
+      : SoftwareCanvas(WindowImage{nullptr, 0, 0, 0}), window_(window) {}
+
+  void OpenWindowSurface() override;
+  void CopyToWindow(int width, int height, int left, int top) override;
+
+ private:
+  DialogWindow& window_;
+};
+
 // The window of one CDialog while it runs.
 class DialogWindow final : public QDialog {
   Q_OBJECT
@@ -70,7 +87,7 @@ class DialogWindow final : public QDialog {
   }
   // Points the canvas at the client image; done before every frame.
   void AttachCanvas();
-  SoftwareCanvas& canvas() { return canvas_; }
+  WindowCanvas& canvas() { return canvas_; }
   QColor background() const;
   // Default handling of a message sent to this dialog.
   std::intptr_t DefaultProc(UINT message, std::uintptr_t wParam, std::intptr_t lParam);
@@ -112,7 +129,7 @@ class DialogWindow final : public QDialog {
   CDialog& owner_;
   std::vector<QWidget*> controls_;
   QImage client_;
-  SoftwareCanvas canvas_;
+  WindowCanvas canvas_;
   bool painting_ = false;
   QRect paintRect_;
   QRegion framesToShow_;  // frames copied outside a paint, not yet on screen

@@ -247,47 +247,13 @@ BOOL CPaintDC::DrawIcon(int x, int y, HICON icon) {
 }
 
 // ---------------------------------------------------------------------------
-// CWindowSurface: the window's software canvas, copied into its client image.
+// The window surface: the dialog window's software canvas.
 
-struct CWindowSurface::Impl {
-  DialogWindow* window = nullptr;
-  std::unique_ptr<SoftwareCanvas> detached;  // for a window object without a window
-
-  SoftwareCanvas& canvas() { return window != nullptr ? window->canvas() : *detached; }
-};
-
-CWindowSurface::CWindowSurface(CWnd* window) : impl_(std::make_unique<Impl>()) {
-  impl_->window = qtfw::WindowOf(window);
-  if (impl_->window == nullptr) {
-    impl_->detached = std::make_unique<SoftwareCanvas>(WindowImage{nullptr, 0, 0, 0});
-  }
+DrawingSurface& CWnd::GetWindowSurface() {
+  if (DialogWindow* window = qtfw::WindowOf(this)) return window->canvas();
+  static SoftwareCanvas nowhere(WindowImage{nullptr, 0, 0, 0});
+  return nowhere;
 }
-
-CWindowSurface::~CWindowSurface() = default;
-
-DrawingSurface::Pen CWindowSurface::CreatePen(Rgb colour) { return impl_->canvas().CreatePen(colour); }
-
-void CWindowSurface::OpenWindowSurface() {
-  if (impl_->window != nullptr) impl_->window->AttachCanvas();
-  impl_->canvas().OpenWindowSurface();
-}
-
-void CWindowSurface::CreateCanvas(int width, int height) { impl_->canvas().CreateCanvas(width, height); }
-void CWindowSurface::SelectPen(Pen pen) { impl_->canvas().SelectPen(pen); }
-void CWindowSurface::SelectBackgroundBrush() { impl_->canvas().SelectBackgroundBrush(); }
-void CWindowSurface::DrawRectangle(int left, int top, int right, int bottom) {
-  impl_->canvas().DrawRectangle(left, top, right, bottom);
-}
-void CWindowSurface::DrawLine(int x0, int y0, int x1, int y1) { impl_->canvas().DrawLine(x0, y0, x1, y1); }
-
-void CWindowSurface::CopyToWindow(int width, int height, int left, int top) {
-  impl_->canvas().CopyToWindow(width, height, left, top);
-  if (impl_->window != nullptr) impl_->window->FrameCopied(QRect(left, top, width, height));
-}
-
-void CWindowSurface::ReleaseCanvas() { impl_->canvas().ReleaseCanvas(); }
-void CWindowSurface::ReleaseWindowSurface() { impl_->canvas().ReleaseWindowSurface(); }
-void CWindowSurface::DeletePen(Pen pen) { impl_->canvas().DeletePen(pen); }
 
 // ---------------------------------------------------------------------------
 // CWinApp

@@ -21,6 +21,7 @@
 
 #include "platform/framework.h"
 #include "platform/win32/gdi_surface.h"
+#include "viewer/software_canvas.h"
 
 namespace {
 
@@ -35,6 +36,8 @@ struct Registry {
   // Objects made for handles that have none (FromHandle, GetDlgItem).
   std::map<HWND, std::unique_ptr<CScrollBar>> temporary;
   std::map<HMENU, std::unique_ptr<CMenu>> menus;
+  // The frame surface of each window that has drawn a frame.
+  std::map<HWND, std::unique_ptr<GdiSurface>> surfaces;
   // The dialog manager's window procedure of each subclassed dialog.
   std::map<HWND, WNDPROC> superProc;
 };
@@ -69,6 +72,9 @@ void ForgetDialog(HWND dialog) {
   }
   r.attached.erase(dialog);
   r.superProc.erase(dialog);
+  for (auto it = r.surfaces.begin(); it != r.surfaces.end();) {
+    it = it->first != dialog && IsWindow(it->first) ? std::next(it) : r.surfaces.erase(it);
+  }
   for (auto it = r.temporary.begin(); it != r.temporary.end();) {
     it = IsWindow(it->first) ? std::next(it) : r.temporary.erase(it);
   }
@@ -295,31 +301,17 @@ CPaintDC::~CPaintDC() { EndPaint(impl_->window, &impl_->paint); }
 BOOL CPaintDC::DrawIcon(int x, int y, HICON icon) { return ::DrawIcon(m_hDC, x, y, icon); }
 
 // ---------------------------------------------------------------------------
-// CWindowSurface: the GDI surface of the window's client area.
+// The window surface: GDI on the window's client area.
 
-struct CWindowSurface::Impl {
-  explicit Impl(HWND window) : gdi(window) {}
-  GdiSurface gdi;
-};
-
-CWindowSurface::CWindowSurface(CWnd* window) : impl_(std::make_unique<Impl>(window->m_hWnd)) {}
-CWindowSurface::~CWindowSurface() = default;
-
-DrawingSurface::Pen CWindowSurface::CreatePen(Rgb colour) { return impl_->gdi.CreatePen(colour); }
-void CWindowSurface::OpenWindowSurface() { impl_->gdi.OpenWindowSurface(); }
-void CWindowSurface::CreateCanvas(int width, int height) { impl_->gdi.CreateCanvas(width, height); }
-void CWindowSurface::SelectPen(Pen pen) { impl_->gdi.SelectPen(pen); }
-void CWindowSurface::SelectBackgroundBrush() { impl_->gdi.SelectBackgroundBrush(); }
-void CWindowSurface::DrawRectangle(int left, int top, int right, int bottom) {
-  impl_->gdi.DrawRectangle(left, top, right, bottom);
+DrawingSurface& CWnd::GetWindowSurface() {
+  if (m_hWnd == nullptr) {
+    static SoftwareCanvas nowhere(WindowImage{nullptr, 0, 0, 0});
+    return nowhere;
+  }
+  std::unique_ptr<GdiSurface>& slot = Windows().surfaces[m_hWnd];
+  if (!slot) slot = std::make_unique<GdiSurface>(m_hWnd);
+  return *slot;
 }
-void CWindowSurface::DrawLine(int x0, int y0, int x1, int y1) { impl_->gdi.DrawLine(x0, y0, x1, y1); }
-void CWindowSurface::CopyToWindow(int width, int height, int left, int top) {
-  impl_->gdi.CopyToWindow(width, height, left, top);
-}
-void CWindowSurface::ReleaseCanvas() { impl_->gdi.ReleaseCanvas(); }
-void CWindowSurface::ReleaseWindowSurface() { impl_->gdi.ReleaseWindowSurface(); }
-void CWindowSurface::DeletePen(Pen pen) { impl_->gdi.DeletePen(pen); }
 
 // ---------------------------------------------------------------------------
 // CWinApp

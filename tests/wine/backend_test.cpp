@@ -195,7 +195,7 @@ TEST(Routing, DefaultInsidePaintHasPaintedBeforeTheHandlerGoesOn) {
   dlg.onPaint = [&](TestDlg& d) {
     stillInvalid = GetUpdateRect(d.m_hWnd, nullptr, FALSE);
     // A frame surface draws into the client area after the background.
-    CWindowSurface surface(&d);
+    DrawingSurface& surface = d.GetWindowSurface();
     const DrawingSurface::Pen white = surface.CreatePen(kWhite);
     surface.OpenWindowSurface();
     surface.CreateCanvas(40, 40);
