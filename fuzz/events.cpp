@@ -10,16 +10,13 @@
 #include <cstring>
 #include <iterator>
 
-#include "viewer/control_ids.h"
+#include "viewer/bars.h"
 #include "viewer/controls.h"
-#include "viewer/view_state.h"
-
-const int kBarIds[kBarCount] = {IDC_TRS,    IDC_ROT_YZ, IDC_ROT_XZ, IDC_ROT_XY,
-                                IDC_ROT_ZT, IDC_ROT_YT, IDC_ROT_XT};
 
 BarRange RangeOfBar(int barId) {
-  if (barId == IDC_TRS) return {-kCutLimit, kCutLimit};
-  return {0, kRotationMax};
+  const int row = RowOfBar(barId);
+  if (row < 0) return {0, kRotationMax};
+  return {kBars[row].minimum, kBars[row].maximum};
 }
 
 namespace {
@@ -70,12 +67,14 @@ Event DecodeScroll(ByteReader& in, uint8_t kind) {
   event.kind = EventKind::kScroll;
 
   const uint8_t idByte = in.Byte();
-  const int slot = idByte % 9;
+  // One slot per bar by row, then "no control", then another id.
+  constexpr int kSlots = kBarCount + 2;
+  const int slot = idByte % kSlots;
   if (slot < kBarCount) {
-    event.barId = kBarIds[slot];
-  } else if (slot == 8) {
-    event.barId = kOtherIds[(idByte / 9) % std::size(kOtherIds)];
-  }  // slot 7: the message names no control
+    event.barId = kBars[slot].id;
+  } else if (slot == kBarCount + 1) {
+    event.barId = kOtherIds[(idByte / kSlots) % std::size(kOtherIds)];
+  }  // slot kBarCount: the message names no control
 
   const uint8_t codeByte = in.Byte();
   event.code = codeByte % 10 < 9 ? codeByte % 10 : 9u + codeByte / 10;

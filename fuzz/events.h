@@ -26,12 +26,8 @@ inline Event MakeScroll(std::optional<int> barId, uint32_t code, int32_t pos = 0
 
 inline Event MakeButton(EventKind kind) { return Event{kind, 0, 0, std::nullopt}; }
 
-// The seven scroll bars in a fixed order: TRS first, then the rotation bars
-// in the order of the planes.
-inline constexpr int kBarCount = 7;
-extern const int kBarIds[kBarCount];
-
-// Inclusive range of a bar's positions.
+// Inclusive range of a bar's positions; an id that names no bar gets the
+// range of a rotation bar.
 struct BarRange {
   int32_t minimum;
   int32_t maximum;

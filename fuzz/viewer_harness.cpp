@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "viewer/control_ids.h"
+#include "viewer/bars.h"
 #include "viewer/controls.h"
 #include "viewer/frame.h"
 
@@ -28,13 +28,6 @@ bool SamePoint(const Point4& a, const Point4& b) {
     if (std::bit_cast<uint64_t>(a[i]) != std::bit_cast<uint64_t>(b[i])) return false;
   }
   return true;
-}
-
-bool IsRotationBar(int id) {
-  for (RotationPlane plane : kAllPlanes) {
-    if (BarOf(plane) == id) return true;
-  }
-  return false;
 }
 
 std::string Format(const char* format, double a, double b = 0.0, double c = 0.0) {
@@ -104,9 +97,8 @@ class ViewerHarness::Bars final : public ScrollBars {
 
  private:
   Bar* Find(int id) {
-    for (int slot = 0; slot < kBarCount; ++slot) {
-      if (kBarIds[slot] == id) return &bars_[slot];
-    }
+    const int row = RowOfBar(id);
+    if (row >= 0) return &bars_[row];
     if (fault.empty()) fault = "scroll bar call for control " + std::to_string(id);
     return nullptr;
   }
@@ -179,7 +171,7 @@ std::string ViewerHarness::Apply(const Event& event, bool checkPixels) {
   switch (event.kind) {
     case EventKind::kScroll:
       OnVScroll(viewer, *bars_, surface, event.code, event.pos, event.barId);
-      if (event.barId && IsRotationBar(*event.barId) &&
+      if (event.barId && PlaneOfBar(*event.barId) &&
           (event.code == kScrollLineUp || event.code == kScrollLineDown ||
            event.code == kScrollThumbPosition || event.code == kScrollThumbTrack)) {
         ++stats_.turnsSinceReset;
@@ -240,17 +232,14 @@ std::string ViewerHarness::CheckState() const {
   if (!bars_->fault.empty()) return bars_->fault;
   const ViewState& view = viewer_->view;
   if (view.showSection > 1 || view.showProjection > 1) return "a display switch is neither 0 nor 1";
-  for (int slot = 0; slot < kBarCount; ++slot) {
-    const int id = kBarIds[slot];
-    const Bars::Bar& bar = (*bars_)[slot];
-    const BarRange range = RangeOfBar(id);
-    if (bar.minimum != range.minimum || bar.maximum != range.maximum) {
+  for (int row = 0; row < kBarCount; ++row) {
+    const BarRow& facts = kBars[row];
+    const int id = facts.id;
+    const Bars::Bar& bar = (*bars_)[row];
+    if (bar.minimum != facts.minimum || bar.maximum != facts.maximum) {
       return "bar " + std::to_string(id) + " lost its range";
     }
-    int32_t state = view.cutOffset;
-    for (RotationPlane plane : kAllPlanes) {
-      if (BarOf(plane) == id) state = view.rotationPos[IndexOf(plane)];
-    }
+    const int32_t state = PositionInView(view, facts);
     if (bar.position != state) {
       return "bar " + std::to_string(id) + " shows " + std::to_string(bar.position) +
              " but the state holds " + std::to_string(state);

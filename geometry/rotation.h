@@ -6,7 +6,7 @@
 
 #include "geometry/polytope.h"
 
-// The six planes, in the order of the rotation bars on screen.
+// The six planes, in storage order.
 enum class RotationPlane : int { YZ, XZ, XY, ZT, YT, XT };
 
 inline constexpr int kPlaneCount = 6;

@@ -2,6 +2,8 @@
 // and hands every viewer control event to the viewer's handlers.
 #include "shell/viewer_dlg.h"
 
+#include <algorithm>
+#include <array>
 #include <optional>
 
 #include "res/resource.h"
@@ -49,16 +51,8 @@ void CViewerDlg::ResetView() { ::ResetView(g_viewer, *this); }
 void CViewerDlg::RenderFrame() { ::RenderFrame(g_viewer, GetWindowSurface()); }
 
 CScrollBar* CViewerDlg::BarById(int controlId) {
-  switch (controlId) {
-    case IDC_TRS: return &m_barTRS;
-    case IDC_ROT_YZ: return &m_barYZ;
-    case IDC_ROT_XZ: return &m_barXZ;
-    case IDC_ROT_XY: return &m_barXY;
-    case IDC_ROT_ZT: return &m_barZT;
-    case IDC_ROT_YT: return &m_barYT;
-    case IDC_ROT_XT: return &m_barXT;
-    default: return nullptr;
-  }
+  const int row = RowOfBar(controlId);
+  return row < 0 ? nullptr : &m_bars[row];
 }
 
 void CViewerDlg::SetScrollRange(int controlId, int32_t minimum, int32_t maximum) {
@@ -69,14 +63,22 @@ void CViewerDlg::SetScrollPos(int controlId, int32_t position) {
   if (CScrollBar* bar = BarById(controlId)) bar->SetScrollPos(position, TRUE);
 }
 
+namespace {
+
+// The rows of kBars from the highest control id down: the order the dialog
+// has always bound its bars in.
+constexpr std::array<int, kBarCount> RowsByDescendingId() {
+  std::array<int, kBarCount> rows{};
+  for (int row = 0; row < kBarCount; ++row) rows[row] = row;
+  std::sort(rows.begin(), rows.end(), [](int a, int b) { return kBars[a].id > kBars[b].id; });
+  return rows;
+}
+
+}  // namespace
+
 void CViewerDlg::DoDataExchange(CDataExchange* pDX) {
-  DDX_Control(pDX, IDC_TRS, m_barTRS);
-  DDX_Control(pDX, IDC_ROT_XT, m_barXT);
-  DDX_Control(pDX, IDC_ROT_YT, m_barYT);
-  DDX_Control(pDX, IDC_ROT_ZT, m_barZT);
-  DDX_Control(pDX, IDC_ROT_XY, m_barXY);
-  DDX_Control(pDX, IDC_ROT_XZ, m_barXZ);
-  DDX_Control(pDX, IDC_ROT_YZ, m_barYZ);
+  static constexpr std::array<int, kBarCount> kExchangeOrder = RowsByDescendingId();
+  for (int row : kExchangeOrder) DDX_Control(pDX, kBars[row].id, m_bars[row]);
 }
 
 BOOL CViewerDlg::OnInitDialog() {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/framework.h"
+#include "viewer/bars.h"
 #include "viewer/view_state.h"
 
 class CViewerDlg : public CDialog, public ScrollBars {
@@ -43,15 +44,9 @@ class CViewerDlg : public CDialog, public ScrollBars {
   HICON OnQueryDragIcon();
   void OnCancelMode();
 
-  CScrollBar m_barTRS;
-  CScrollBar m_barXT;
-  CScrollBar m_barYT;
-  CScrollBar m_barZT;
-  CScrollBar m_barXY;
-  CScrollBar m_barXZ;
-  CScrollBar m_barYZ;
-  HICON m_hIcon;
-
- private:
+  // The bar bound to a control id; null for an id that names no bar.
   CScrollBar* BarById(int controlId);
+
+  CScrollBar m_bars[kBarCount];  // by row of kBars
+  HICON m_hIcon;
 };

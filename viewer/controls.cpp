@@ -1,17 +1,10 @@
 // Scroll-bar and button handlers of the main window.
 #include "viewer/controls.h"
 
-#include "viewer/control_ids.h"
+#include "viewer/bars.h"
 #include "viewer/frame.h"
 
 namespace {
-
-std::optional<RotationPlane> PlaneOfBar(int barId) {
-  for (RotationPlane plane : kAllPlanes) {
-    if (BarOf(plane) == barId) return plane;
-  }
-  return std::nullopt;
-}
 
 // The 32-bit difference with two's-complement wrap-around; the thumb of a real
 // bar never makes it wrap, but a hostile message must not be undefined.
@@ -26,17 +19,18 @@ void Turn(Viewer& viewer, RotationPlane plane, int32_t degrees) {
 
 // The TRS bar: any message switches the section on. Returns the bar's new
 // position, or nothing when the code leaves the bar alone.
-std::optional<int32_t> ScrollCut(ViewState& view, uint32_t code, int32_t pos) {
+std::optional<int32_t> ScrollCut(ViewState& view, const BarRow& bar, uint32_t code,
+                                 int32_t pos) {
   view.showSection = 1;
   switch (code) {
     case kScrollLineUp: {
       const int64_t next = int64_t{view.cutOffset} - kCutStep;
-      view.cutOffset = next < -kCutLimit ? -kCutLimit : static_cast<int32_t>(next);
+      view.cutOffset = next < bar.minimum ? bar.minimum : static_cast<int32_t>(next);
       return view.cutOffset;
     }
     case kScrollLineDown: {
       const int64_t next = int64_t{view.cutOffset} + kCutStep;
-      view.cutOffset = next > kCutLimit ? kCutLimit : static_cast<int32_t>(next);
+      view.cutOffset = next > bar.maximum ? bar.maximum : static_cast<int32_t>(next);
       return view.cutOffset;
     }
     case kScrollThumbPosition:
@@ -48,24 +42,25 @@ std::optional<int32_t> ScrollCut(ViewState& view, uint32_t code, int32_t pos) {
   }
 }
 
-// A rotation bar. At the ends of 0..720 the position is clamped and the
+// A rotation bar. At the ends of its range the position is clamped and the
 // hypercube is not turned at all, not even by the remainder. The tests are
 // made in 64 bits, since a thumb message may have left any 32-bit position.
-std::optional<int32_t> ScrollRotation(Viewer& viewer, RotationPlane plane, uint32_t code,
+std::optional<int32_t> ScrollRotation(Viewer& viewer, const BarRow& bar, uint32_t code,
                                       int32_t pos) {
+  const RotationPlane plane = *bar.plane;
   int32_t& position = viewer.view.rotationPos[IndexOf(plane)];
   switch (code) {
     case kScrollLineUp:
-      if (int64_t{position} - kRotationStep < 0) {
-        position = 0;
+      if (int64_t{position} - kRotationStep < bar.minimum) {
+        position = bar.minimum;
       } else {
         Turn(viewer, plane, -kRotationStep);
         position -= kRotationStep;
       }
       return position;
     case kScrollLineDown:
-      if (int64_t{position} + kRotationStep > kRotationMax) {
-        position = kRotationMax;
+      if (int64_t{position} + kRotationStep > bar.maximum) {
+        position = bar.maximum;
       } else {
         Turn(viewer, plane, kRotationStep);
         position += kRotationStep;
@@ -86,12 +81,11 @@ std::optional<int32_t> ScrollRotation(Viewer& viewer, RotationPlane plane, uint3
 void OnVScroll(Viewer& viewer, ScrollBars& bars, DrawingSurface& surface, uint32_t code,
                int32_t pos, std::optional<int> barId) {
   std::optional<int32_t> barPosition;
-  if (barId == IDC_TRS) {
-    barPosition = ScrollCut(viewer.view, code, pos);
-  } else if (barId) {
-    if (const std::optional<RotationPlane> plane = PlaneOfBar(*barId)) {
-      barPosition = ScrollRotation(viewer, *plane, code, pos);
-    }
+  const int row = barId ? RowOfBar(*barId) : -1;
+  if (row >= 0) {
+    const BarRow& bar = kBars[row];
+    barPosition = bar.plane ? ScrollRotation(viewer, bar, code, pos)
+                            : ScrollCut(viewer.view, bar, code, pos);
   }
   if (barPosition) bars.SetScrollPos(*barId, *barPosition);
   RenderFrame(viewer, surface);

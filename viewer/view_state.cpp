@@ -4,11 +4,9 @@
 
 #include <cmath>
 
-#include "viewer/control_ids.h"
+#include "viewer/bars.h"
 
 namespace {
-
-constexpr int32_t kInitialPos[kPlaneCount] = {346, 68, 32, 0, 0, 0};  // YZ .. XT
 
 void Turn(Viewer& viewer, RotationPlane plane) {
   SetPlaneAngle(viewer.rotations, plane, viewer.view.rotationPos[IndexOf(plane)]);
@@ -17,35 +15,30 @@ void Turn(Viewer& viewer, RotationPlane plane) {
 
 }  // namespace
 
-int BarOf(RotationPlane plane) {
-  switch (plane) {
-    case RotationPlane::YZ: return IDC_ROT_YZ;
-    case RotationPlane::XZ: return IDC_ROT_XZ;
-    case RotationPlane::XY: return IDC_ROT_XY;
-    case RotationPlane::ZT: return IDC_ROT_ZT;
-    case RotationPlane::YT: return IDC_ROT_YT;
-    case RotationPlane::XT: return IDC_ROT_XT;
-  }
-  return 0;
-}
-
 void ResetView(Viewer& viewer, ScrollBars& bars) {
   ViewState& view = viewer.view;
-  for (int i = 0; i < kPlaneCount; ++i) view.rotationPos[i] = kInitialPos[i];
-
-  for (RotationPlane plane : kAllPlanes) bars.SetScrollRange(BarOf(plane), 0, kRotationMax);
-  for (RotationPlane plane : kAllPlanes) {
-    bars.SetScrollPos(BarOf(plane), view.rotationPos[IndexOf(plane)]);
+  for (const BarRow& bar : kBars) {
+    if (bar.plane) view.rotationPos[IndexOf(*bar.plane)] = bar.initialPosition;
   }
-  bars.SetScrollRange(IDC_TRS, -kCutLimit, kCutLimit);
-  bars.SetScrollPos(IDC_TRS, 0);
+
+  // The window has always seen the rotation bars' ranges, then their
+  // positions, then TRS's range and position; the order is kept.
+  for (const BarRow& bar : kBars) {
+    if (bar.plane) bars.SetScrollRange(bar.id, bar.minimum, bar.maximum);
+  }
+  for (const BarRow& bar : kBars) {
+    if (bar.plane) bars.SetScrollPos(bar.id, PositionInView(view, bar));
+  }
+  const BarRow& cut = CutBar();
+  bars.SetScrollRange(cut.id, cut.minimum, cut.maximum);
+  bars.SetScrollPos(cut.id, cut.initialPosition);
 
   viewer.rotations.degreeFactor = std::acos(-1.0) * (1.0 / 180.0);
   view.showSection = 0;
   view.showProjection = 1;
 
   BuildHypercube(viewer.polytope);
-  view.cutOffset = 0;
+  view.cutOffset = cut.initialPosition;
   InitPlaneRotations(viewer.rotations);
 
   // The order binds: turns in different planes do not commute.

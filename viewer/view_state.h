@@ -37,8 +37,5 @@ class ScrollBars {
   virtual void SetScrollPos(int controlId, int32_t position) = 0;
 };
 
-// The control id of a rotation plane's bar.
-int BarOf(RotationPlane plane);
-
 // Initial positions, ranges, switches and pose; draws nothing.
 void ResetView(Viewer& viewer, ScrollBars& bars);

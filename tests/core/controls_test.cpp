@@ -24,11 +24,18 @@ struct ScrollCase {
   std::optional<int32_t> barSetTo;  // the position the bar is set to, if any
 };
 
+// Which plane each bar turns, written out here rather than read from the
+// viewer's bar table, so that a wrong row there shows.
 std::optional<RotationPlane> PlaneOf(std::optional<int> bar) {
-  for (RotationPlane plane : kAllPlanes) {
-    if (bar == BarOf(plane)) return plane;
+  switch (bar.value_or(0)) {
+    case IDC_ROT_YZ: return RotationPlane::YZ;
+    case IDC_ROT_XZ: return RotationPlane::XZ;
+    case IDC_ROT_XY: return RotationPlane::XY;
+    case IDC_ROT_ZT: return RotationPlane::ZT;
+    case IDC_ROT_YT: return RotationPlane::YT;
+    case IDC_ROT_XT: return RotationPlane::XT;
+    default: return std::nullopt;
   }
-  return std::nullopt;
 }
 
 int CountOf(const std::vector<std::string>& log, const std::string& what) {

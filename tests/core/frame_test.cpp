@@ -10,6 +10,7 @@
 
 #include "fakes.h"
 #include "geometry/projection.h"
+#include "viewer/control_ids.h"
 #include "viewer/controls.h"
 
 namespace {
@@ -97,7 +98,7 @@ TEST_F(FrameTest, CutBeyondTheHypercubeDrawsNoRedButStillComputes) {
 
 TEST_F(FrameTest, TwoFramesWithoutChangeDrawTheSameLines) {
   viewer.view.showSection = 1;
-  OnVScroll(viewer, bars, surface, kScrollThumbTrack, 123, BarOf(RotationPlane::ZT));
+  OnVScroll(viewer, bars, surface, kScrollThumbTrack, 123, IDC_ROT_ZT);
   RecordingSurface first;
   RecordingSurface second;
   RenderFrame(viewer, first);

@@ -73,9 +73,7 @@ class RecordingDlg final : public CViewerDlg {
   QString events;
   bool passOn = true;  // run the real handler after recording
 
-  using CViewerDlg::m_barTRS;
-  using CViewerDlg::m_barXY;
-  using CViewerDlg::m_barYZ;
+  using CViewerDlg::BarById;
 
   std::intptr_t WindowProc(UINT message, std::uintptr_t wParam, std::intptr_t lParam) override {
     const int id = static_cast<int>(wParam & 0xFFFF);
@@ -398,7 +396,7 @@ void ShellTest::viewerButtons() {
     for (int click : clicks) {
       if (click == 0) {
         QTest::mouseClick(xy, Qt::LeftButton, {}, xy->PartRect(QStyle::SC_ScrollBarAddLine).center());
-        QCOMPARE(dlg.m_barXY.GetScrollPos(), 36);
+        QCOMPARE(dlg.BarById(IDC_ROT_XY)->GetScrollPos(), 36);
       } else {
         QTest::mouseClick(Button(window, click), Qt::LeftButton);
       }
@@ -406,7 +404,7 @@ void ShellTest::viewerButtons() {
     QCOMPARE(int(View().showProjection), projection);
     QCOMPARE(int(View().showSection), section);
     if (clicks.back() == IDC_INICIALIZAR) {
-      QCOMPARE(dlg.m_barXY.GetScrollPos(), 32);
+      QCOMPARE(dlg.BarById(IDC_ROT_XY)->GetScrollPos(), 32);
       QCOMPARE(View().rotationPos[IndexOf(RotationPlane::XY)], 32);
     }
     // The dialog shows the frame of exactly that state.
@@ -831,8 +829,8 @@ void ShellTest::hostileScrollMessages() {
     dlg.events = beforeSweep + QStringLiteral("scroll %1 %2 -123\n").arg(IDC_TRS).arg(0xFFFF);
     QVERIFY(sameModel());
     QCOMPARE(int(View().showSection), 1);
-    QCOMPARE(dlg.m_barTRS.GetScrollPos(), 0);
-    QCOMPARE(dlg.m_barXY.GetScrollPos(), 32);
+    QCOMPARE(dlg.BarById(IDC_TRS)->GetScrollPos(), 0);
+    QCOMPARE(dlg.BarById(IDC_ROT_XY)->GetScrollPos(), 32);
 
     // The extreme 16-bit thumb positions arrive sign-extended; the handler
     // takes them unclamped and the bar keeps within its range.

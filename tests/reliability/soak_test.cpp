@@ -11,7 +11,7 @@
 
 #include "fuzz/events.h"
 #include "fuzz/viewer_harness.h"
-#include "viewer/control_ids.h"
+#include "viewer/bars.h"
 #include "viewer/controls.h"
 
 namespace {
@@ -31,16 +31,16 @@ class GestureSource {
 
   void Next(const Viewer& viewer, std::vector<Event>& out) {
     out.clear();
-    const int bar = kBarIds[Uniform(0, kBarCount - 1)];
+    const BarRow& row = kBars[Uniform(0, kBarCount - 1)];
+    const int bar = row.id;
     const int kind = Uniform(0, 99);
     if (kind < 45) {
       const uint32_t code = Uniform(0, 1) == 0 ? kScrollLineUp : kScrollLineDown;
       for (int i = Uniform(1, 8); i > 0; --i) out.push_back(MakeScroll(bar, code));
       out.push_back(MakeScroll(bar, kScrollEnd));
     } else if (kind < 75) {
-      const BarRange range = RangeOfBar(bar);
-      const int32_t from = PositionOf(viewer, bar);
-      const int32_t to = Uniform(range.minimum, range.maximum);
+      const int32_t from = PositionInView(viewer.view, row);
+      const int32_t to = Uniform(row.minimum, row.maximum);
       const int steps = Uniform(1, 10);
       for (int i = 1; i <= steps; ++i) {
         out.push_back(MakeScroll(bar, kScrollThumbTrack, from + (to - from) * i / steps));
@@ -69,13 +69,6 @@ class GestureSource {
 
  private:
   int Uniform(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
-
-  static int32_t PositionOf(const Viewer& viewer, int bar) {
-    for (RotationPlane plane : kAllPlanes) {
-      if (BarOf(plane) == bar) return viewer.view.rotationPos[IndexOf(plane)];
-    }
-    return viewer.view.cutOffset;
-  }
 
   std::mt19937_64 random_;
 };

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "geometry/section.h"
+#include "viewer/bars.h"
 #include "tools/replay/replay.h"
 
 namespace replay {
@@ -11,8 +12,6 @@ namespace replay {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-constexpr const char* kPlaneNames[kPlaneCount] = {"YZ", "XZ", "XY", "ZT", "YT", "XT"};
 
 Json PointJson(const Point4& p) { return Json::array({p[kT], p[kX], p[kY], p[kZ]}); }
 
@@ -50,8 +49,8 @@ std::string StateToJson(const Viewer& viewer) {
   state["showSection"] = int{view.showSection};
 
   Json positions = Json::object();
-  for (RotationPlane plane : kAllPlanes) {
-    positions[kPlaneNames[IndexOf(plane)]] = view.rotationPos[IndexOf(plane)];
+  for (const BarRow& bar : kBars) {  // named by the bars' labels, in the order of the planes
+    if (bar.plane) positions[bar.label] = PositionInView(view, bar);
   }
   state["rotationPos"] = positions;
   state["cutOffset"] = view.cutOffset;
