@@ -1,8 +1,19 @@
 #!/usr/bin/env bash
-# Installs the Debian packages of scripts/packages.txt that are missing.
+# Installs the Debian packages of the named lists that are missing.
+#
+#   scripts/install-packages.sh        packages-run.txt and packages.txt (./test)
+#   scripts/install-packages.sh run    packages-run.txt only (./run)
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-mapfile -t wanted < <(grep -v '^\s*#' "$here/packages.txt" | sed '/^\s*$/d')
+case "${1:-all}" in
+  run) lists=("$here/packages-run.txt") ;;
+  all) lists=("$here/packages-run.txt" "$here/packages.txt") ;;
+  *) echo "usage: scripts/install-packages.sh [run|all]" >&2; exit 2 ;;
+esac
+for list in "${lists[@]}"; do
+  [[ -r "$list" ]] || { echo "install-packages.sh: cannot read the package list $list" >&2; exit 1; }
+done
+mapfile -t wanted < <(cat "${lists[@]}" | grep -v '^\s*#' | sed '/^\s*$/d')
 
 missing=()
 for pkg in "${wanted[@]}"; do
