@@ -28,8 +28,10 @@ echo "-- the whole tree as Release with dpkg-buildflags"
 packager="$builds/build-packager"
 eval "$(dpkg-buildflags --export=sh)"
 # CMake reads no CPPFLAGS; debhelper hands them over with the compiler flags.
-export CFLAGS="$CFLAGS $CPPFLAGS" CXXFLAGS="$CXXFLAGS $CPPFLAGS"
-cmake -S . -B "$packager" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null ||
+# Given on the command line, so that a build folder of an earlier run follows.
+cmake -S . -B "$packager" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_C_FLAGS="$CFLAGS $CPPFLAGS" -DCMAKE_CXX_FLAGS="$CXXFLAGS $CPPFLAGS" \
+  -DCMAKE_EXE_LINKER_FLAGS="$LDFLAGS" >/dev/null ||
   fail "the Release configuration with dpkg-buildflags does not configure"
 cmake --build "$packager" -j "$jobs" >"$packager/build.log" 2>&1 || {
   grep -B2 -A8 'error' "$packager/build.log" | head -n 60 >&2

@@ -2,7 +2,7 @@
 # The Windows build and its tests under Wine: cross-builds the windows preset
 # (hypercube.exe, the GDI surface tests, the driver), renders the reference
 # frames of every scenario with the Linux hypercube-render, starts an Xvfb of
-# its own on a free display, runs the tests under Wine, and stops Xvfb again.
+# its own (Xvfb picks the display), runs the tests under Wine, and stops Xvfb again.
 # Exits non-zero on any failure.
 #
 # Environment: BUILD_WINDOWS (default build-windows), BUILD_LINUX (default
@@ -47,17 +47,9 @@ for events in "$scenarios"/*.events; do
   /usr/bin/convert "$refs/$name.png" -depth 8 "ppm:$refs/$name.ppm"
 done
 
-# A display of our own: the first free one from :90 up.
-display=""
-for n in $(seq 90 199); do
-  if [[ ! -e "/tmp/.X$n-lock" && ! -e "/tmp/.X11-unix/X$n" ]]; then display=":$n"; break; fi
-done
-[[ -n "$display" ]] || { echo "no free X display" >&2; exit 1; }
-
 export WINEPREFIX="$win_build/wineprefix"
 export WINEDEBUG=-all
 export WINEARCH=win32
-export DISPLAY="$display"
 # Windows-1252 as the ANSI code page, whatever the host's locale.
 export LC_ALL=C.UTF-8 LANG=C.UTF-8
 
@@ -68,13 +60,17 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$scratch/xvfb.log" 2>&1 &
+# A display of our own: Xvfb chooses a free one and writes its number to fd 3.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 100); do
-  xdpyinfo -display "$display" >/dev/null 2>&1 && break
+  [[ -s "$scratch/display" ]] && break
   kill -0 "$xvfb_pid" 2>/dev/null || { echo "Xvfb did not start" >&2; cat "$scratch/xvfb.log" >&2; exit 1; }
   sleep 0.1
 done
+[[ -s "$scratch/display" ]] || { echo "Xvfb gave no display number" >&2; exit 1; }
+display=":$(head -n1 "$scratch/display")"
+export DISPLAY="$display"
 echo "-- Xvfb on $display"
 
 if [[ ! -f "$WINEPREFIX/system.reg" ]]; then

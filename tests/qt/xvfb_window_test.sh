@@ -39,9 +39,9 @@ echo "Xvfb on $DISPLAY"
 # Under AddressSanitizer, libxkbcommon-x11 strndup()s a keymap name that is not
 # NUL-terminated within its buffer, which strict string checks report as an
 # overflow in that library; our own code keeps every other check.
-# The leak check skips the desktop libraries listed in lsan.supp.
+# The leak check skips the desktop libraries of the one suppression file.
 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}strict_string_checks=0" \
-  LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(dirname "$0")/lsan.supp" \
+  LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(cd "$(dirname "$0")/../.." && pwd)/scripts/lsan-suppressions.txt" \
   QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work" "$program" >"$work/viewer.log" 2>&1 &
 viewer_pid=$!
 
