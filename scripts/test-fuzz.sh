@@ -2,7 +2,7 @@
 # Builds the libFuzzer targets (preset fuzz: clang with AddressSanitizer and
 # UndefinedBehaviorSanitizer) and runs each one for a bounded time, side by
 # side, over a copy of its seed corpus in fuzz/corpus/ (the kept corpus is
-# never written). Prints each target's runs and checked events.
+# never written). Prints each target's runs and its own tallies.
 #
 #   scripts/test-fuzz.sh                     30 s per target (what ./test runs)
 #   FUZZ_SECONDS=1800 scripts/test-fuzz.sh   a longer run: half an hour each
@@ -14,9 +14,9 @@ cd "$(dirname "$0")/.."
 seconds="${FUZZ_SECONDS:-30}"
 build="${FUZZ_BUILD_DIR:-build-fuzz}"
 
-targets=(fuzz_events fuzz_events_file)
-declare -A corpus=([fuzz_events]=events [fuzz_events_file]=events_file)
-declare -A options=([fuzz_events]="" [fuzz_events_file]="-dict=fuzz/events_file.dict")
+targets=(fuzz_events fuzz_events_file fuzz_resources)
+declare -A corpus=([fuzz_events]=events [fuzz_events_file]=events_file [fuzz_resources]=resources)
+declare -A options=([fuzz_events]="" [fuzz_events_file]="-dict=fuzz/events_file.dict" [fuzz_resources]="")
 
 cmake --preset fuzz -B "$build" >/dev/null
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
@@ -40,9 +40,10 @@ for i in "${!targets[@]}"; do
   log="$work/$target/log"
   if wait "${pids[$i]}"; then
     runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")"
-    events="$(sed -n "s/^$target: \([0-9]*\) events checked$/\1/p" "$log")"
     kept="$(find "$work/$target/corpus" -type f | wc -l)"
-    echo "$target: ${runs:-?} runs, ${events:-?} events checked in ${seconds}s, corpus $kept inputs, no finding"
+    echo "$target: ${runs:-?} runs in ${seconds}s, corpus $kept inputs, no finding"
+    # The target's own tallies (events checked, largest allocation, ...).
+    sed -n "s/^$target: /  /p" "$log"
   else
     failed=1
     echo "$target: FINDING (log below); inputs kept in $build/findings/$target/"

@@ -1,14 +1,14 @@
 // Reader of compiled Win32 resource files (.res): dialog templates, the string
-// table, group icons, bitmaps and the version block, as plain data.
+// table, group icons and bitmaps, as plain data.
 //
 // Pure C++ with no toolkit, so that any backend can build its windows from the
-// same compiled script. Every read is bounds-checked: damaged input gives a
+// same compiled script. Every read is bounds-checked and every allocation is
+// bounded by what the input holds: damaged or hostile input gives a
 // ResourceError whose message names the resource and what is wrong with it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -29,6 +29,11 @@ inline constexpr std::uint16_t kTypeVersion = 16;    // RT_VERSION
 
 // Spanish (Spain, modern sort), the language of every resource of the viewer.
 inline constexpr std::uint16_t kLanguageSpanishModern = 0x0C0A;
+
+// The largest pictures decoded. A bitmap in a dialog is at most screen-sized;
+// an icon image is at most 256 x 256, the most its directory entry can name.
+inline constexpr std::int32_t kMaxBitmapSide = 4096;
+inline constexpr std::int32_t kMaxIconSide = 256;
 
 // Thrown for every malformed or missing resource. what() reads like
 // "dialog 102 (language 0x0C0A): control 5 runs past the end of the resource data".
@@ -138,28 +143,11 @@ struct IconGroup {
   std::vector<IconImage> images;    // in directory order
 };
 
-struct VersionInfo {
-  std::uint16_t language = 0;
-  std::uint32_t fileVersionMS = 0, fileVersionLS = 0;
-  std::uint32_t productVersionMS = 0, productVersionLS = 0;
-  std::uint32_t fileFlagsMask = 0, fileFlags = 0;
-  std::uint32_t fileOS = 0, fileType = 0, fileSubtype = 0;
-  std::uint32_t fileDateMS = 0, fileDateLS = 0;
-  struct StringTable {
-    std::u16string key;             // e.g. u"0c0a04b0"
-    std::vector<std::pair<std::u16string, std::u16string>> values;  // in file order
-    const std::u16string* find(std::u16string_view name) const;
-  };
-  std::vector<StringTable> stringTables;
-  std::vector<std::pair<std::uint16_t, std::uint16_t>> translations;  // language, code page
-};
-
 class ResourceFile {
  public:
   // Splits a .res image into its entries (the leading empty entry is dropped).
   // Throws ResourceError when an entry header or its data is damaged.
   static ResourceFile Parse(std::span<const std::uint8_t> bytes);
-  static ResourceFile Load(const std::string& path);
 
   const std::vector<RawResource>& entries() const { return entries_; }
 
@@ -173,19 +161,12 @@ class ResourceFile {
   DialogTemplate dialog(std::uint16_t id, std::optional<std::uint16_t> language = std::nullopt) const;
   IconGroup iconGroup(std::uint16_t id, std::optional<std::uint16_t> language = std::nullopt) const;
   Bitmap bitmap(std::uint16_t id, std::optional<std::uint16_t> language = std::nullopt) const;
-  VersionInfo version(std::uint16_t id = 1, std::optional<std::uint16_t> language = std::nullopt) const;
 
   // Strings of the string table. string() throws when the id is absent;
   // findString() returns nothing instead. Both throw when the block is damaged.
   std::u16string string(std::uint16_t id, std::optional<std::uint16_t> language = std::nullopt) const;
   std::optional<std::u16string> findString(std::uint16_t id,
                                            std::optional<std::uint16_t> language = std::nullopt) const;
-  // Every non-empty string of the table, by id, with its language.
-  std::map<std::uint16_t, std::pair<std::uint16_t, std::u16string>> strings() const;
-
-  // Decodes every resource of a type this reader knows, so that a damaged one
-  // shows up at once rather than when it is first used. Throws ResourceError.
-  void validate() const;
 
  private:
   std::vector<RawResource> entries_;
@@ -195,5 +176,8 @@ class ResourceFile {
 std::string ToUtf8(std::u16string_view text);
 // "dialog 102", "icon group 128", "string block 7", "resource type 9 name \"X\"".
 std::string DescribeResource(const ResourceName& type, const ResourceName& name);
+// The same with the entry's language: "dialog 102 (language 0x0C0A)", the start
+// of every error message about that entry.
+std::string DescribeResource(const RawResource& resource);
 
 }  // namespace resources

@@ -10,6 +10,7 @@
 #include "res/embedded_resources.h"
 #include "res/resource.h"
 #include "res_test_support.h"
+#include "version_block.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ TEST(CompiledScript, EmbeddedCopyIsTheCompiledFile) {
   EXPECT_TRUE(std::equal(onDisk.begin(), onDisk.end(), EmbeddedResourceData()));
 }
 
-TEST(CompiledScript, EveryResourceDecodes) { EXPECT_NO_THROW(Script().validate()); }
+TEST(CompiledScript, EveryResourceDecodes) { EXPECT_NO_THROW(restest::DecodeEverything(Script())); }
 
 TEST(CompiledScript, HoldsExactlyTheViewersResources) {
   std::set<std::pair<std::uint16_t, std::uint16_t>> seen;
@@ -240,7 +241,7 @@ TEST(InstructionsDialog, Template) {
 
 TEST(StringTable, HoldsOnlyTheSystemMenuItem) {
   EXPECT_EQ(U8(Script().string(IDS_ABOUTBOX)), "&Acerca de orvix...");
-  auto all = Script().strings();
+  auto all = restest::AllStrings(Script());
   ASSERT_EQ(all.size(), 1u);
   EXPECT_EQ(all.begin()->first, 101);
   EXPECT_EQ(all.begin()->second.first, 0x0C0A);
@@ -359,7 +360,7 @@ TEST(AxesLegend, LettersStayInTheirBoxes) {
 // ---- Version block ----
 
 TEST(VersionBlock, FixedInformation) {
-  auto v = Script().version(1);
+  auto v = restest::ReadVersion(Script(), 1);
   EXPECT_EQ(v.language, 0x0C0A);
   EXPECT_EQ(v.fileVersionMS, 0x00010000u);
   EXPECT_EQ(v.fileVersionLS, 0x00000001u);
@@ -387,7 +388,7 @@ const VersionRow kVersionStrings[] = {
 };
 
 TEST(VersionBlock, StringTable) {
-  auto v = Script().version(1);
+  auto v = restest::ReadVersion(Script(), 1);
   ASSERT_EQ(v.stringTables.size(), 1u);
   const auto& t = v.stringTables[0];
   EXPECT_EQ(U8(t.key), "0c0a04b0");

@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "res_test_support.h"
+#include "version_block.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ using restest::Bytes;
 std::optional<std::string> ReadEverything(const Bytes& bytes) {
   try {
     ResourceFile f = ResourceFile::Parse(bytes);
-    f.validate();  // decodes every resource once
+    restest::DecodeEverything(f);
     const std::pair<std::uint16_t, std::uint16_t> needed[] = {
         {resources::kTypeDialog, 100},      {resources::kTypeDialog, 102}, {resources::kTypeDialog, 130},
         {resources::kTypeGroupIcon, 128}, {resources::kTypeBitmap, 138}, {resources::kTypeVersion, 1}};
@@ -28,6 +29,7 @@ std::optional<std::string> ReadEverything(const Bytes& bytes) {
       auto t = resources::ResourceName::Id(type), n = resources::ResourceName::Id(id);
       if (!f.find(t, n)) throw ResourceError(resources::DescribeResource(t, n) + ": not found in the resource file");
     }
+    restest::ReadVersion(f);
     f.string(101);
     return std::nullopt;
   } catch (const ResourceError& e) {

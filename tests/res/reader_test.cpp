@@ -2,7 +2,8 @@
 // the viewer's own script does not use, lookups, and the error texts.
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <functional>
+#include <utility>
 
 #include "res_test_support.h"
 
@@ -78,7 +79,6 @@ TEST(Reader, MissingResourcesAreNamed) {
   EXPECT_EQ(ErrorOf([&] { f.dialog(102); }), "dialog 102: not found in the resource file");
   EXPECT_EQ(ErrorOf([&] { f.iconGroup(128); }), "icon group 128: not found in the resource file");
   EXPECT_EQ(ErrorOf([&] { f.bitmap(138); }), "bitmap 138: not found in the resource file");
-  EXPECT_EQ(ErrorOf([&] { f.version(); }), "version block 1: not found in the resource file");
   EXPECT_EQ(ErrorOf([&] { f.string(101); }), "string 101: not found in the string table");
   EXPECT_FALSE(f.findString(101).has_value());
 }
@@ -188,16 +188,31 @@ TEST(Reader, BottomUpOneBitBitmapWithTwoColours) {
 
 TEST(Reader, PngIconImagesAreRefused) {
   Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 0};
-  ResourceFile f = ResourceFile::Parse(ResBuilder().Add(3, 1, 0x0C0A, png).bytes());
-  EXPECT_EQ(ErrorOf([&] { f.validate(); }),
+  Bytes group;
+  Put16(group, 0);
+  Put16(group, 1);
+  Put16(group, 1);
+  for (std::uint8_t v : {0, 0, 0, 0}) group.push_back(v);
+  Put16(group, 1);
+  Put16(group, 32);
+  Put32(group, static_cast<std::uint32_t>(png.size()));
+  Put16(group, 1);
+  ResourceFile f = ResourceFile::Parse(ResBuilder().Add(3, 1, 0x0C0A, png).Add(14, 5, 0x0C0A, group).bytes());
+  EXPECT_EQ(ErrorOf([&] { f.iconGroup(5); }),
+            "icon group 5 (language 0x0C0A): image 1 of 1 is damaged: "
             "icon 1 (language 0x0C0A): bitmap header is a PNG image, which this reader does not decode");
 }
 
-TEST(Reader, StringBlockZeroIsAnError) {
-  Bytes block(32, 0);
+TEST(Reader, StringBlockZeroHoldsNoId) {
+  // Ids 0 to 15 live in block 1; a block named 0 is never read.
+  Bytes block;
+  for (int i = 0; i < 16; ++i) {
+    Put16(block, 1);
+    Put16(block, 'x');
+  }
   ResourceFile f = ResourceFile::Parse(ResBuilder().Add(6, 0, 0x0C0A, block).bytes());
-  EXPECT_EQ(ErrorOf([&] { f.validate(); }),
-            "string block 0 (language 0x0C0A): a string block is named by a number from 1 up");
+  for (std::uint16_t id = 0; id < 16; ++id) EXPECT_FALSE(f.findString(id).has_value()) << id;
+  EXPECT_TRUE(restest::AllStrings(f).empty());
 }
 
 TEST(Reader, StringsOfSeveralBlocks) {
@@ -215,7 +230,10 @@ TEST(Reader, StringsOfSeveralBlocks) {
   EXPECT_EQ(U8(f.string(31)), "treinta y uno");
   EXPECT_FALSE(f.findString(0).has_value());
   EXPECT_FALSE(f.findString(16).has_value());
-  EXPECT_EQ(f.strings().size(), 2u);
+  const auto all = restest::AllStrings(f);
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all.at(1), std::make_pair(std::uint16_t{0x0C0A}, std::u16string(u"uno")));
+  EXPECT_EQ(all.at(31).second, u"treinta y uno");
 }
 
 TEST(Reader, EntryHeaderErrorsGiveTheirPlace) {
@@ -228,23 +246,6 @@ TEST(Reader, EntryHeaderErrorsGiveTheirPlace) {
   Bytes first = {0, 0, 0, 0, 0x20};
   EXPECT_EQ(ErrorOf([&] { ResourceFile::Parse(first); }),
             "resource header at offset 0 (after the start of the file): it runs past the end of the file (5 bytes left)");
-}
-
-TEST(Reader, LoadNamesTheFile) {
-  EXPECT_EQ(ErrorOf([] { ResourceFile::Load("/nonexistent/x.res"); }),
-            "cannot open the resource file /nonexistent/x.res");
-  std::string path = testing::TempDir() + "truncated.res";
-  Bytes b = ResBuilder().Add(5, 1, 0x0C0A, PlainDialog(u"a")).bytes();
-  b.resize(b.size() - 6);
-  {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(b.data(), 1, b.size(), f);
-    std::fclose(f);
-  }
-  std::string error = ErrorOf([&] { ResourceFile::Load(path); });
-  EXPECT_EQ(error.rfind(path + ": dialog 1 (language 0x0C0A): its data of", 0), 0u) << error;
-  std::remove(path.c_str());
 }
 
 TEST(Reader, Utf8OfUtf16) {

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/resources/resource_file.h"
@@ -23,6 +25,15 @@ inline Bytes ReadFileBytes(const std::string& path) {
 inline Bytes CompiledScript() { return ReadFileBytes(HYPERCUBE_RES_FILE); }
 
 inline std::string U8(std::u16string_view s) { return resources::ToUtf8(s); }
+
+// Reads every dialog, icon group, bitmap and string the file holds, through the
+// calls the program makes, so that a damaged one shows up at once. Throws
+// resources::ResourceError.
+void DecodeEverything(const resources::ResourceFile& file);
+
+// Every non-empty string of the table, by id, with its language.
+std::map<std::uint16_t, std::pair<std::uint16_t, std::u16string>> AllStrings(
+    const resources::ResourceFile& file);
 
 inline void Put16(Bytes& b, std::uint32_t v) {
   b.push_back(static_cast<std::uint8_t>(v));
