@@ -1,0 +1,103 @@
+// The browser backend's own records: the dialogs that run, their controls,
+// the handles that name them, and the message queue that the page fills and
+// the modal loops empty. The page (dom.js) only shows what these hold.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/framework.h"
+#include "platform/resources/resource_file.h"
+#include "platform/web/scroll_bar.h"
+#include "viewer/software_canvas.h"
+
+namespace webfw {
+
+// Dialog units to pixels with the base units of the 8-point dialog font at
+// 96 dpi (the Qt build's), rounded as Win32's MulDiv rounds.
+inline constexpr int kBaseUnitX = 6;
+inline constexpr int kBaseUnitY = 13;
+int MulDiv(int number, int numerator, int denominator);
+
+enum class Kind : int { kPushButton = 1, kGroupBox = 2, kStatic = 3, kImage = 4, kScrollBar = 5, kOther = 6 };
+
+struct Window;
+
+struct Control {
+  std::uintptr_t handle = 0;
+  Window* window = nullptr;
+  int id = 0;
+  Kind kind = Kind::kOther;
+  std::uint32_t style = 0;
+  std::string text;  // UTF-8, as the program set it
+  int x = 0, y = 0, width = 0, height = 0;
+  bool visible = true;
+  bool enabled = true;
+  bool tabStop = false;
+  bool groupStart = false;
+  bool defaultButton = false;
+  ScrollBarModel bar;
+  CWnd* bound = nullptr;
+  std::unique_ptr<CWnd> temporary;
+};
+
+struct MenuItem {
+  bool separator = false;
+  std::uintptr_t id = 0;
+  std::string text;
+};
+
+struct Window {
+  Window(CDialog& dialog) : owner(dialog), canvas(WindowImage{nullptr, 0, 0, 0}) {}
+
+  std::uintptr_t handle = 0;
+  CDialog& owner;
+  Window* below = nullptr;  // the window under this one, which takes no input meanwhile
+  std::string caption;
+  int width = 0, height = 0;
+  std::vector<std::unique_ptr<Control>> controls;
+  std::vector<std::uint32_t> client;  // 0xFFRRGGBB, the client area as last painted
+  SoftwareCanvas canvas;
+  std::vector<std::uint8_t> rgba;  // the copied rectangle handed to the page
+  std::vector<MenuItem> menu;
+  CMenu menuObject;
+  Control* focus = nullptr;
+  Control* spacePressed = nullptr;
+  Control* keyBar = nullptr;
+  bool ended = false;
+  int result = 0;
+};
+
+// Live handles. A handle is never used twice, so a stale one names nothing.
+Window* WindowOf(HWND handle);
+Control* ControlOf(HWND handle);
+HWND HandleOf(std::uintptr_t value);
+
+// What the page posts; the numbers are shared with dom.js.
+enum class EventKind : int {
+  kClick = 1,        // a: button handle
+  kBarDown = 2,      // a: bar handle, b, c: x, y in the bar
+  kBarMove = 3,
+  kBarUp = 4,
+  kKeyDown = 5,      // a: virtual key, b: modifiers (1 Shift, 2 Ctrl, 4 Alt), c: repeat
+  kKeyUp = 6,
+  kContextMenu = 7,  // a: window handle, b, c: client x, y
+  kMenuChoice = 8,   // a: window handle, b: command, 0 when dismissed
+  kClose = 9,        // a: window handle (the caption's close box)
+  kFocus = 10,       // a: control handle (a press gave it the focus)
+  kMessage = 11,     // a: message, b: wParam, c: control id for lParam (-1: none), d: 1 when c names one
+};
+
+struct Event {
+  EventKind kind;
+  double a, b, c, d;
+  double time;
+};
+
+std::deque<Event>& Queue();
+
+}  // namespace webfw
