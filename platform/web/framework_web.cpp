@@ -874,54 +874,28 @@ CPaintDC::~CPaintDC() = default;
 BOOL CPaintDC::DrawIcon(int /*x*/, int /*y*/, HICON icon) { return impl_->window != nullptr && icon != nullptr; }
 
 // ---------------------------------------------------------------------------
-// CWindowSurface: the window's software canvas, copied into its client image
-// and from there into the page's <canvas>.
+// The window surface: the dialog's software canvas, copied into its client
+// image and from there into the page's <canvas>.
 
-struct CWindowSurface::Impl {
-  Window* window = nullptr;
-  std::unique_ptr<SoftwareCanvas> detached;  // for a window object without a window
-
-  SoftwareCanvas& canvas() { return window != nullptr ? window->canvas : *detached; }
-};
-
-CWindowSurface::CWindowSurface(CWnd* window) : impl_(std::make_unique<Impl>()) {
-  impl_->window = WindowOf(window != nullptr ? window->m_hWnd : nullptr);
-  if (impl_->window == nullptr) {
-    impl_->detached = std::make_unique<SoftwareCanvas>(WindowImage{nullptr, 0, 0, 0});
-  }
+void webfw::WindowCanvas::OpenWindowSurface() {
+  Window& w = window_;
+  SetWindow(WindowImage{w.client.data(), w.width, w.height, w.width});
+  SoftwareCanvas::OpenWindowSurface();
 }
 
-CWindowSurface::~CWindowSurface() = default;
-
-DrawingSurface::Pen CWindowSurface::CreatePen(Rgb colour) { return impl_->canvas().CreatePen(colour); }
-
-void CWindowSurface::OpenWindowSurface() {
-  if (Window* w = impl_->window) w->canvas.SetWindow(WindowImage{w->client.data(), w->width, w->height, w->width});
-  impl_->canvas().OpenWindowSurface();
-}
-
-void CWindowSurface::CreateCanvas(int width, int height) { impl_->canvas().CreateCanvas(width, height); }
-void CWindowSurface::SelectPen(Pen pen) { impl_->canvas().SelectPen(pen); }
-void CWindowSurface::SelectBackgroundBrush() { impl_->canvas().SelectBackgroundBrush(); }
-void CWindowSurface::DrawRectangle(int left, int top, int right, int bottom) {
-  impl_->canvas().DrawRectangle(left, top, right, bottom);
-}
-void CWindowSurface::DrawLine(int x0, int y0, int x1, int y1) { impl_->canvas().DrawLine(x0, y0, x1, y1); }
-
-void CWindowSurface::CopyToWindow(int width, int height, int left, int top) {
-  impl_->canvas().CopyToWindow(width, height, left, top);
-  Window* w = impl_->window;
-  if (w == nullptr) return;
+void webfw::WindowCanvas::CopyToWindow(int width, int height, int left, int top) {
+  SoftwareCanvas::CopyToWindow(width, height, left, top);
+  Window& w = window_;
   // The part of the copy inside the client area goes to the page.
   const int x0 = std::max(0, left);
   const int y0 = std::max(0, top);
-  const int x1 = std::min(w->width, left + width);
-  const int y1 = std::min(w->height, top + height);
+  const int x1 = std::min(w.width, left + width);
+  const int y1 = std::min(w.height, top + height);
   if (x0 >= x1 || y0 >= y1) return;
-  w->rgba.resize(static_cast<std::size_t>(x1 - x0) * (y1 - y0) * 4);
-  std::uint8_t* out = w->rgba.data();
+  w.rgba.resize(static_cast<std::size_t>(x1 - x0) * (y1 - y0) * 4);
+  std::uint8_t* out = w.rgba.data();
   for (int y = y0; y < y1; ++y) {
-    const std::uint32_t* row = w->client.data() + static_cast<std::size_t>(y) * w->width;
+    const std::uint32_t* row = w.client.data() + static_cast<std::size_t>(y) * w.width;
     for (int x = x0; x < x1; ++x) {
       const std::uint32_t p = row[x];
       *out++ = static_cast<std::uint8_t>(p >> 16);
@@ -930,12 +904,14 @@ void CWindowSurface::CopyToWindow(int width, int height, int left, int top) {
       *out++ = 0xFF;
     }
   }
-  hc_frame_put(w->handle, w->rgba.data(), x0, y0, x1 - x0, y1 - y0);
+  hc_frame_put(w.handle, w.rgba.data(), x0, y0, x1 - x0, y1 - y0);
 }
 
-void CWindowSurface::ReleaseCanvas() { impl_->canvas().ReleaseCanvas(); }
-void CWindowSurface::ReleaseWindowSurface() { impl_->canvas().ReleaseWindowSurface(); }
-void CWindowSurface::DeletePen(Pen pen) { impl_->canvas().DeletePen(pen); }
+DrawingSurface& CWnd::GetWindowSurface() {
+  if (Window* window = WindowOf(m_hWnd)) return window->canvas;
+  static SoftwareCanvas nowhere(WindowImage{nullptr, 0, 0, 0});
+  return nowhere;
+}
 
 // ---------------------------------------------------------------------------
 // CWinApp

@@ -51,8 +51,22 @@ struct MenuItem {
   std::string text;
 };
 
+// The frame's drawing surface of one dialog: the software canvas, aimed at the
+// client image when a frame opens the window surface; a copied frame goes on
+// to the page.
+class WindowCanvas final : public SoftwareCanvas {
+ public:
+  explicit WindowCanvas(Window& window) : SoftwareCanvas(WindowImage{nullptr, 0, 0, 0}), window_(window) {}
+
+  void OpenWindowSurface() override;
+  void CopyToWindow(int width, int height, int left, int top) override;
+
+ private:
+  Window& window_;
+};
+
 struct Window {
-  Window(CDialog& dialog) : owner(dialog), canvas(WindowImage{nullptr, 0, 0, 0}) {}
+  explicit Window(CDialog& dialog) : owner(dialog), canvas(*this) {}
 
   std::uintptr_t handle = 0;
   CDialog& owner;
@@ -61,7 +75,7 @@ struct Window {
   int width = 0, height = 0;
   std::vector<std::unique_ptr<Control>> controls;
   std::vector<std::uint32_t> client;  // 0xFFRRGGBB, the client area as last painted
-  SoftwareCanvas canvas;
+  WindowCanvas canvas;
   std::vector<std::uint8_t> rgba;  // the copied rectangle handed to the page
   std::vector<MenuItem> menu;
   CMenu menuObject;
