@@ -3,14 +3,16 @@
 #
 #   scripts/install-packages.sh        packages-run.txt and packages.txt (./test)
 #   scripts/install-packages.sh run    packages-run.txt only (./run)
+#   scripts/install-packages.sh web    packages-run.txt and packages-web.txt (./run web)
 #   scripts/install-packages.sh bench  both, and packages-bench.txt (./bench/run)
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 case "${1:-all}" in
   run) lists=("$here/packages-run.txt") ;;
+  web) lists=("$here/packages-run.txt" "$here/packages-web.txt") ;;
   all) lists=("$here/packages-run.txt" "$here/packages.txt") ;;
   bench) lists=("$here/packages-run.txt" "$here/packages.txt" "$here/packages-bench.txt") ;;
-  *) echo "usage: scripts/install-packages.sh [run|all|bench]" >&2; exit 2 ;;
+  *) echo "usage: scripts/install-packages.sh [run|web|all|bench]" >&2; exit 2 ;;
 esac
 for list in "${lists[@]}"; do
   [[ -r "$list" ]] || { echo "install-packages.sh: cannot read the package list $list" >&2; exit 1; }
