@@ -17,6 +17,26 @@ namespace {
 // Zero-filled at start, like every model record, and kept for the whole run.
 Viewer g_viewer;
 
+// Marks one of the information boxes open for as long as it lives, unless one
+// is open already. A click cannot ask for a second box (the main dialog takes
+// no input meanwhile), but a posted message can, and every box would nest one
+// more modal loop on the stack until the stack runs out.
+class OpenBox {
+ public:
+  explicit OpenBox(bool& open) : open_(open), refused_(open) { open_ = true; }
+  ~OpenBox() {
+    if (!refused_) open_ = false;
+  }
+  OpenBox(const OpenBox&) = delete;
+  OpenBox& operator=(const OpenBox&) = delete;
+
+  bool refused() const { return refused_; }
+
+ private:
+  bool& open_;
+  const bool refused_;
+};
+
 }  // namespace
 
 CViewerDlg::CViewerDlg(CWnd* pParent) : CDialog(IDD_MAIN_DIALOG, pParent) {
@@ -102,6 +122,8 @@ BOOL CViewerDlg::OnInitDialog() {
 
 void CViewerDlg::OnSysCommand(UINT nID, std::intptr_t /*lParam*/) {
   if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
+    const OpenBox box(m_bBoxOpen);
+    if (box.refused()) return;
     CAboutDlg dlgAbout;
     dlgAbout.DoModal();
   } else {
@@ -142,11 +164,15 @@ void CViewerDlg::OnAmbos() { ::OnAmbos(g_viewer, GetWindowSurface()); }
 void CViewerDlg::OnInicializar() { ::OnInicializar(g_viewer, *this, GetWindowSurface()); }
 
 void CViewerDlg::OnAcerca() {
+  const OpenBox box(m_bBoxOpen);
+  if (box.refused()) return;
   CAboutDlg dlgAbout;
   dlgAbout.DoModal();
 }
 
 void CViewerDlg::OnInstrucciones() {
+  const OpenBox box(m_bBoxOpen);
+  if (box.refused()) return;
   CInstructionsDlg dlg(this);
   dlg.DoModal();
 }

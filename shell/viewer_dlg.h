@@ -49,4 +49,6 @@ class CViewerDlg : public CDialog, public ScrollBars {
 
   CScrollBar m_bars[kBarCount];  // by row of kBars
   HICON m_hIcon;
+  // True while the About or the Instructions box runs its modal loop.
+  bool m_bBoxOpen = false;
 };

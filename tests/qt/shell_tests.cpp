@@ -290,6 +290,8 @@ class ShellTest : public QObject {
   void minimisedPaintDrawsTheIconAndTheFrame();
   void hostileScrollMessages();
   void hostileSystemCommands();
+  void boxRequestsWhileABoxIsOpen_data();
+  void boxRequestsWhileABoxIsOpen();
   void missingResources();
 };
 
@@ -884,6 +886,67 @@ void ShellTest::hostileSystemCommands() {
   QCOMPARE(dlg.DoModal(), std::intptr_t(IDCANCEL));
   QVERIFY(*ran);
   QCOMPARE(aboutOpenings, 16);
+}
+
+// The three ways of asking for an information box, as messages a process
+// could post: the two buttons and the system-menu item.
+enum BoxRequest { kAboutButton, kInstructionsButton, kAboutItem };
+
+void RequestBox(CViewerDlg& dlg, int request) {
+  switch (request) {
+    case kAboutButton: dlg.SendMessage(WM_COMMAND, IDC_ACERCA | (BN_CLICKED << 16), 0); break;
+    case kInstructionsButton:
+      dlg.SendMessage(WM_COMMAND, IDC_INSTRUCCIONES | (BN_CLICKED << 16), 0);
+      break;
+    default: dlg.SendMessage(WM_SYSCOMMAND, IDM_ABOUTBOX, 0); break;
+  }
+}
+
+void ShellTest::boxRequestsWhileABoxIsOpen_data() {
+  QTest::addColumn<int>("open");
+  QTest::addColumn<int>("request");
+  const char* names[] = {"About button", "Instructions button", "About item"};
+  for (int open : {kAboutButton, kInstructionsButton, kAboutItem}) {
+    for (int request : {kAboutButton, kInstructionsButton, kAboutItem}) {
+      QTest::newRow(qPrintable(QStringLiteral("%1, then %2").arg(names[open], names[request])))
+          << open << request;
+    }
+  }
+}
+
+void ShellTest::boxRequestsWhileABoxIsOpen() {
+  QFETCH(int, open);
+  QFETCH(int, request);
+  CViewerDlg dlg;
+  int nested = 0;
+  auto ran = WhenDialogOpens([&](DialogWindow* window) {
+    auto box = WhenDialogOpens([&](DialogWindow* inner) {
+      // Ends any box that opens inside this one, so that a failure shows as
+      // a count rather than as a test that never ends.
+      QTimer watchdog;
+      QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        auto* top = qobject_cast<DialogWindow*>(QApplication::activeModalWidget());
+        if (top != nullptr && top != inner && top != window && top->isVisible() && !top->ended()) {
+          ++nested;
+          top->Finish(IDCANCEL);
+        }
+      });
+      watchdog.start(5);
+      for (int i = 0; i < 100; ++i) RequestBox(dlg, request);
+      watchdog.stop();
+      QVERIFY(inner->isVisible());
+      QCOMPARE(QApplication::activeModalWidget(), static_cast<QWidget*>(inner));
+    });
+    RequestBox(dlg, open);
+    QVERIFY(*box);
+    // Once the box has closed, the same request opens one again.
+    auto again = WhenDialogOpens([](DialogWindow*) {});
+    RequestBox(dlg, request);
+    QVERIFY(*again);
+  });
+  dlg.DoModal();
+  QVERIFY(*ran);
+  QCOMPARE(nested, 0);
 }
 
 void ShellTest::missingResources() {
