@@ -1,7 +1,7 @@
 // Plane rotation matrices and their application to points and to the model.
 #include "geometry/rotation.h"
 
-#include <cmath>
+#include "geometry/trig.h"
 
 namespace {
 
@@ -28,8 +28,7 @@ void InitPlaneRotations(RotationState& rotations) {
 
 void SetPlaneAngle(RotationState& rotations, RotationPlane plane, int32_t degrees) {
   const double theta = static_cast<double>(degrees) * rotations.degreeFactor;
-  rotations.lastSin = std::sin(theta);
-  rotations.lastCos = std::cos(theta);
+  SinCos(theta, rotations.lastSin, rotations.lastCos);
   WriteBlock(rotations.planeRotations[IndexOf(plane)], AxesOf(plane), rotations.lastCos,
              rotations.lastSin);
 }
