@@ -3,7 +3,6 @@
 // then a rounding test that sends the rare undecided case to the slow path.
 #include "geometry/trig.h"
 
-#include <bit>
 #include <cstdint>
 
 #include "geometry/trig_tables.h"
@@ -68,7 +67,7 @@ inline double NearestInteger(double a) {
 }  // namespace
 
 bool RoundsSurely(double hi, double lo, double bound, double& rounded) {
-  const uint64_t bits = std::bit_cast<uint64_t>(hi);
+  const uint64_t bits = BitsOf(hi);
   const int exponent = static_cast<int>((bits >> 52) & 0x7ff);
   if (exponent < 64 || exponent == 0x7ff) return false;  // zero, tiny or not finite
   // Half the gap from hi to its neighbour on lo's side; below a power of two
@@ -76,7 +75,7 @@ bool RoundsSurely(double hi, double lo, double bound, double& rounded) {
   const bool powerOfTwo = (bits & ((uint64_t{1} << 52) - 1)) == 0;
   const bool towardZero = (hi < 0.0) != (lo < 0.0) && lo != 0.0;
   const int halfGapExponent = exponent - ((powerOfTwo && towardZero) ? 54 : 53);
-  const double halfGap = std::bit_cast<double>(static_cast<uint64_t>(halfGapExponent) << 52);
+  const double halfGap = DoubleOf(static_cast<uint64_t>(halfGapExponent) << 52);
   // The margin is exact when |lo| is at least half of halfGap and otherwise at
   // least halfGap / 2 within one rounding; the factor 2 covers both roundings.
   const double margin = halfGap - Abs(lo);

@@ -12,7 +12,24 @@ void SinCos(double x, double& sine, double& cosine);
 double Sin(double x);
 double Cos(double x);
 
+#include <cstdint>
+#include <cstring>
+
 namespace trig_detail {
+
+// The bits of a double and back. Emscripten's standard library has no
+// std::bit_cast yet; a copy of the bytes is the same everywhere.
+inline std::uint64_t BitsOf(double x) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  return bits;
+}
+inline double DoubleOf(std::uint64_t bits) {
+  double x;
+  std::memcpy(&x, &bits, sizeof x);
+  return x;
+}
+
 
 // The fast path's two-part results and the bound of their error, before the
 // rounding test; `valid` is false where it does not apply (|x| >= 2^26, tiny

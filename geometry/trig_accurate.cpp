@@ -204,14 +204,14 @@ bool RoundToDouble(const Fixed& v, int n, double& out) {
     ++top;
   }
   const int exponent = top - 32 * n;
-  out = std::bit_cast<double>((static_cast<uint64_t>(exponent + 1023) << 52) |
+  out = DoubleOf((static_cast<uint64_t>(exponent + 1023) << 52) |
                               (mantissa & ((uint64_t{1} << 52) - 1)));
   return true;
 }
 
 double Accurate(double x, bool cosine) {
   if (x - x != 0.0) return x - x;  // infinite or NaN
-  const uint64_t bits = std::bit_cast<uint64_t>(x);
+  const uint64_t bits = BitsOf(x);
   const bool xNegative = bits >> 63;
   const int biased = static_cast<int>((bits >> 52) & 0x7ff);
   if (biased < 1023 - 27) return cosine ? 1.0 : x;  // below 2^-27, as the fast path

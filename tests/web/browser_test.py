@@ -1,0 +1,553 @@
+"""The viewer's page in headless Chromium, driven by real pointer and key input
+(WebDriver actions, which Chromium dispatches as input events), with the
+frame read back from the page's <canvas> and compared with hypercube-render's
+frame for the same messages: 0 differing pixels.
+
+Usage: browser_test.py SITE_DIR HYPERCUBE_RENDER SCENARIO_DIR FIXTURE [unittest args]
+Environment: HOME_URL (the address the help text names), WEB_TEST_OUT (where
+mismatching frames are written; default a temporary folder)."""
+import base64
+import functools
+import http.server
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.actions import interaction
+from selenium.webdriver.common.actions.action_builder import ActionBuilder
+from selenium.webdriver.common.actions.pointer_input import PointerInput
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import png  # noqa: E402
+
+SITE, RENDER, SCENARIOS, FIXTURE = sys.argv[1:5]
+del sys.argv[1:5]
+HOME_URL = os.environ.get('HOME_URL', 'http://www.example.org/hipercubo')
+OUT = os.environ.get('WEB_TEST_OUT') or tempfile.mkdtemp(prefix='web-test-')
+
+WM_PAINT, WM_COMMAND, WM_VSCROLL = 0x000F, 0x0111, 0x0115
+CODES = ['SB_LINEUP', 'SB_LINEDOWN', 'SB_PAGEUP', 'SB_PAGEDOWN', 'SB_THUMBPOSITION', 'SB_THUMBTRACK',
+         'SB_TOP', 'SB_BOTTOM', 'SB_ENDSCROLL']
+BARS = {'TRS': 1008, 'YZ': 1000, 'XZ': 1001, 'XY': 1003, 'ZT': 1004, 'YT': 1005, 'XT': 1006}
+TRS = 1008
+BUTTONS = {'Proyección': 1002, 'Sección': 1007, 'Ambos': 1009, 'Inicializar': 1010}
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+def start_server():
+    handler = functools.partial(QuietHandler, directory=SITE)
+    server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+def start_browser(extra=()):
+    options = webdriver.ChromeOptions()
+    options.binary_location = '/usr/bin/chromium'
+    profile = tempfile.mkdtemp(prefix='web-test-profile-')
+    arguments = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+                 '--disable-component-update', '--disable-sync', '--user-data-dir=' + profile,
+                 '--window-size=1000,800']
+    if os.geteuid() == 0:
+        arguments.append('--no-sandbox')
+    for argument in arguments + list(extra):
+        options.add_argument(argument)
+    options.set_capability('goog:loggingPrefs', {'browser': 'ALL', 'performance': 'ALL'})
+    driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
+    return driver, profile
+
+
+def parse_events(text):
+    """The events of an events file as (message, wParam, sender id or None)."""
+    messages = []
+    for line in text.splitlines():
+        words = line.split('#', 1)[0].split()
+        if not words:
+            continue
+        if words[0] == 'scroll':
+            bar = None if words[1] == 'none' else int(words[1])
+            code = CODES.index(words[2]) if words[2] in CODES else int(words[2])
+            position = int(words[3])
+            messages.append((WM_VSCROLL, (code & 0xFFFF) | ((position & 0xFFFF) << 16), bar))
+        elif words[0] == 'click':
+            messages.append((WM_COMMAND, int(words[1]) & 0xFFFF, int(words[1])))
+        elif words[0] == 'paint':
+            messages.append((WM_PAINT, 0, None))
+        else:
+            raise ValueError('unknown event: ' + line)
+    return messages
+
+
+@functools.lru_cache(maxsize=None)
+def expected_frame(events):
+    """hypercube-render's frame for these events (one a line)."""
+    folder = tempfile.mkdtemp(prefix='web-test-render-')
+    try:
+        path = os.path.join(folder, 'events')
+        with open(path, 'w') as f:
+            f.write(events)
+        out = os.path.join(folder, 'frame.png')
+        subprocess.run(RENDER.split() + ['--events', path, '--png', out], check=True)
+        with open(out, 'rb') as f:
+            return png.decode(f.read())
+    finally:
+        shutil.rmtree(folder)
+
+
+class BrowserCase(unittest.TestCase):
+    extra_arguments = ()
+
+    @classmethod
+    def setUpClass(cls):
+        cls.server = start_server()
+        cls.base = 'http://127.0.0.1:%d/' % cls.server.server_address[1]
+        cls.driver, cls.profile = start_browser(cls.extra_arguments)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.driver.quit()
+        cls.server.shutdown()
+        shutil.rmtree(cls.profile, ignore_errors=True)
+
+    def setUp(self):
+        self.driver.get_log('browser')
+        self.driver.get_log('performance')
+        self.open()
+
+    def tearDown(self):
+        # The page logs no error or warning and fetches nothing but its own files.
+        messages = [e for e in self.driver.get_log('browser') if e['level'] in ('WARNING', 'SEVERE')]
+        self.assertEqual(messages, [], 'console messages')
+        import json
+        for entry in self.driver.get_log('performance'):
+            message = json.loads(entry['message'])['message']
+            if message.get('method') == 'Network.requestWillBeSent':
+                url = message['params']['request']['url']
+                self.assertTrue(url.startswith(self.base) or url.startswith('data:'), 'fetched ' + url)
+
+    # -- the page ---------------------------------------------------------
+    def open(self, path=''):
+        self.driver.get(self.base + path)
+        self.wait(lambda: self.script('return !!(window.Module && Module.hc && Module.hc.frames > 0)'),
+                  'the first frame')
+        self.settle()
+
+    def script(self, code, *args):
+        return self.driver.execute_script(code, *args)
+
+    def wait(self, condition, what, timeout=10):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if condition():
+                return
+            time.sleep(0.01)
+        self.fail('timed out waiting for ' + what)
+
+    def settle(self):
+        """Waits until the program has handled every event and waits for more."""
+        for _ in range(2):
+            self.wait(lambda: self.script('return Module.hc.idle()'), 'the program to be idle')
+            time.sleep(0.02)
+
+    def frame(self):
+        url = self.script("return document.querySelector('.frame').toDataURL('image/png')")
+        return png.decode(base64.b64decode(url.split(',', 1)[1]))
+
+    def assertFrame(self, events, name):
+        """The page's frame equals hypercube-render's for `events`, pixel for pixel."""
+        self.settle()
+        actual = self.frame()
+        expected = expected_frame('\n'.join(events) + '\n')
+        self.assertEqual(actual[:2], (400, 400))
+        if actual != expected:
+            width = actual[0]
+            differing = sum(1 for i in range(0, len(actual[2]), 3) if actual[2][i:i + 3] != expected[2][i:i + 3])
+            path = os.path.join(OUT, re.sub(r'[^\w.-]+', '_', name))
+            with open(path + '.out.png', 'wb') as f:
+                f.write(png.encode(width, actual[1], actual[2]))
+            diff = bytearray(expected[2])
+            for i in range(0, len(diff), 3):
+                if actual[2][i:i + 3] != expected[2][i:i + 3]:
+                    diff[i:i + 3] = b'\xff\x00\x00'
+            with open(path + '.diff.png', 'wb') as f:
+                f.write(png.encode(width, actual[1], bytes(diff)))
+            self.fail('%s: %d pixels differ from hypercube-render\'s frame (see %s.out.png)' %
+                      (name, differing, path))
+
+    def element(self, css):
+        return self.driver.find_element(By.CSS_SELECTOR, css)
+
+    def button(self, caption, scope='.window:not([inert])'):
+        for e in self.driver.find_elements(By.CSS_SELECTOR, scope + ' button.push'):
+            if e.text == caption:
+                return e
+        self.fail('no button ' + caption)
+
+    def bar(self, bar_id):
+        return self.element('.scrollbar[data-id="%d"]' % bar_id)
+
+    def rect(self, e):
+        return self.script('const r = arguments[0].getBoundingClientRect();'
+                           'return [r.left, r.top, r.width, r.height];', e)
+
+    def pointer(self, kind=interaction.POINTER_MOUSE):
+        source = PointerInput(kind, 'finger' if kind == interaction.POINTER_TOUCH else 'mouse')
+        return ActionBuilder(self.driver, mouse=source, duration=0)
+
+    def press(self, x, y, hold=0.0, kind=interaction.POINTER_MOUSE):
+        actions = self.pointer(kind)
+        actions.pointer_action.move_to_location(int(x), int(y)).pointer_down()
+        actions.perform()
+        if hold:
+            time.sleep(hold)
+        actions = self.pointer(kind)
+        actions.pointer_action.pointer_up()
+        actions.perform()
+
+    def drag(self, x, y, dy, kind=interaction.POINTER_MOUSE):
+        actions = self.pointer(kind)
+        actions.pointer_action.move_to_location(int(x), int(y)).pointer_down()
+        actions.pointer_action.move_to_location(int(x), int(y + dy)).pointer_up()
+        actions.perform()
+
+    def keys(self, *keys):
+        chain = ActionChains(self.driver)
+        for key in keys:
+            chain.send_keys(key)
+        chain.perform()
+        self.settle()
+
+    def position(self, bar_id):
+        return int(self.bar(bar_id).get_attribute('aria-valuenow'))
+
+    def focused(self):
+        return self.script('const e = document.activeElement;'
+                           'return e ? (e.getAttribute("aria-label") || e.textContent) : null;')
+
+    def visible_windows(self):
+        return self.script('return Array.from(document.querySelectorAll(".window"))'
+                           '.filter(w => !w.hidden).map(w => w.getAttribute("aria-label"));')
+
+
+def bar_parts(case, bar_id):
+    """Where the arrows, the thumb and the trough of a bar lie on the screen."""
+    left, top, width, height = case.rect(case.bar(bar_id))
+    thumb = case.rect(case.element('.scrollbar[data-id="%d"] .thumb' % bar_id))
+    arrow = case.rect(case.element('.scrollbar[data-id="%d"] .arrow.up' % bar_id))[3]
+    x = left + width / 2
+    return {'x': x, 'up': top + arrow / 2, 'down': top + height - arrow / 2,
+            'thumb': thumb[1] + thumb[3] / 2, 'thumb_top': thumb[1], 'thumb_length': thumb[3],
+            'page_down': (thumb[1] + thumb[3] + top + height - arrow) / 2,
+            'page_up': (top + arrow + thumb[1]) / 2,
+            'span': height - 2 * arrow - thumb[3]}
+
+
+class ScenarioTest(BrowserCase):
+    """The scenario files that the Qt and Wine suites replay, as messages posted
+    to the page's dialog."""
+
+    def test_scenarios(self):
+        files = sorted(f for f in os.listdir(SCENARIOS) if f.endswith('.events'))
+        self.assertTrue(files, 'no scenario files in ' + SCENARIOS)
+        for name in files:
+            with self.subTest(scenario=name):
+                self.open()
+                with open(os.path.join(SCENARIOS, name)) as f:
+                    text = f.read()
+                for message, wparam, sender in parse_events(text):
+                    self.script('Module.hc.postMessage(arguments[0], arguments[1], arguments[2])',
+                                message, wparam, sender)
+                self.settle()
+                self.assertFrame([line for line in text.splitlines()], name)
+
+
+class PointerTest(BrowserCase):
+    def test_first_frame(self):
+        self.assertFrame(['paint'], 'first frame')
+
+    def test_each_button(self):
+        steps = ['Proyección', 'Sección', 'Ambos', 'Sección', 'Proyección', 'Inicializar', 'Sección']
+        events = []
+        for caption in steps:
+            with self.subTest(button=caption):
+                e = self.button(caption)
+                left, top, width, height = self.rect(e)
+                self.press(left + width / 2, top + height / 2)
+                events.append('click %d' % BUTTONS[caption])
+                self.assertFrame(events, 'button ' + caption)
+
+    def test_arrows_and_trough_of_each_bar(self):
+        rows = [  # name, part, codes sent
+            ('down arrow', 'down', ['SB_LINEDOWN']),
+            ('up arrow', 'up', ['SB_LINEUP']),
+            ('trough below the thumb', 'page_down', ['SB_PAGEDOWN']),
+            ('trough above the thumb', 'page_up', ['SB_PAGEUP']),
+        ]
+        for name, bar_id in BARS.items():
+            self.open()
+            events = ['click 1009']
+            self.press(*self.center(self.button('Ambos')))
+            for row, part, codes in rows:
+                with self.subTest(bar=name, part=row):
+                    parts = bar_parts(self, bar_id)
+                    self.press(parts['x'], parts[part])
+                    events += ['scroll %d %s 0' % (bar_id, code) for code in codes]
+                    events.append('scroll %d SB_ENDSCROLL 0' % bar_id)
+                    self.assertFrame(events, '%s %s' % (name, row))
+
+    def center(self, e):
+        left, top, width, height = self.rect(e)
+        return left + width / 2, top + height / 2
+
+    def test_thumb_drags_of_each_bar(self):
+        for name, bar_id in BARS.items():
+            with self.subTest(bar=name):
+                self.open()
+                minimum = int(self.bar(bar_id).get_attribute('aria-valuemin'))
+                maximum = int(self.bar(bar_id).get_attribute('aria-valuemax'))
+                start = self.position(bar_id)
+                parts = bar_parts(self, bar_id)
+                dy = 40 if start < maximum else -40
+                self.drag(parts['x'], parts['thumb'], dy)
+                self.settle()
+                position = self.position(bar_id)
+                expected = start + round(dy * (maximum - minimum) / parts['span'])
+                self.assertLessEqual(abs(position - expected), 1, 'drag by %d pixels' % dy)
+                self.assertNotEqual(position, start)
+                events = ['scroll %d SB_THUMBTRACK %d' % (bar_id, position),
+                          'scroll %d SB_THUMBPOSITION %d' % (bar_id, position),
+                          'scroll %d SB_ENDSCROLL 0' % bar_id]
+                self.assertFrame(events, 'drag ' + name)
+
+    def test_thumb_dragged_past_the_end_stops_at_the_end(self):
+        parts = bar_parts(self, 1003)
+        self.drag(parts['x'], parts['thumb'], 2000)
+        self.settle()
+        self.assertEqual(self.position(1003), 720)
+        self.assertFrame(['scroll 1003 SB_THUMBTRACK 720', 'scroll 1003 SB_THUMBPOSITION 720',
+                          'scroll 1003 SB_ENDSCROLL 0'], 'drag XY past the end')
+
+    def test_held_arrow_repeats(self):
+        parts = bar_parts(self, 1003)
+        self.press(parts['x'], parts['down'], hold=0.8)
+        self.settle()
+        steps = self.position(1003) // 4
+        # The first repeat comes 400 ms after the press, then one each 50 ms.
+        self.assertGreaterEqual(steps, 3)
+        self.assertLessEqual(steps, 1 + 400 // 50 + 2)
+        self.assertFrame(['scroll 1003 SB_LINEDOWN 0'] * steps + ['scroll 1003 SB_ENDSCROLL 0'], 'held arrow')
+
+    def test_touch_presses_an_arrow_and_drags_a_thumb(self):
+        parts = bar_parts(self, 1004)
+        self.press(parts['x'], parts['down'], kind=interaction.POINTER_TOUCH)
+        self.settle()
+        self.assertEqual(self.position(1004), 4)
+        parts = bar_parts(self, 1004)
+        self.drag(parts['x'], parts['thumb'], 60, kind=interaction.POINTER_TOUCH)
+        self.settle()
+        position = self.position(1004)
+        self.assertGreater(position, 100)
+        self.assertFrame(['scroll 1004 SB_LINEDOWN 0', 'scroll 1004 SB_ENDSCROLL 0',
+                          'scroll 1004 SB_THUMBTRACK %d' % position, 'scroll 1004 SB_THUMBPOSITION %d' % position,
+                          'scroll 1004 SB_ENDSCROLL 0'], 'touch')
+
+    def test_cerrar_ends_the_program(self):
+        self.press(*self.center(self.button('Cerrar')))
+        self.wait(lambda: self.script('return Module.hc.ended === true'), 'the end of the program')
+        self.assertEqual(self.visible_windows(), [])
+        status = self.element('#status')
+        self.assertTrue(status.is_displayed())
+        self.assertIn('El programa ha terminado', status.text)
+
+
+class KeyboardTest(BrowserCase):
+    def test_tab_order_follows_the_template(self):
+        self.assertEqual(self.focused(), 'Cerrar')
+        order = []
+        for _ in range(8):
+            self.keys(Keys.TAB)
+            order.append(self.focused())
+        self.assertEqual(order, ['Proyección', 'Sección', 'Ambos', 'Inicializar', 'Acerca de Orvix',
+                                 'Instrucciones', 'Cerrar', 'Proyección'])
+        self.keys(Keys.SHIFT + Keys.TAB)
+        self.assertEqual(self.focused(), 'Cerrar')
+
+    def test_arrows_reach_a_bar_and_its_keys_scroll(self):
+        self.keys(Keys.ARROW_DOWN)
+        self.assertEqual(self.focused(), 'YZ')
+        rows = [  # key, code
+            (Keys.ARROW_DOWN, 'SB_LINEDOWN'), (Keys.ARROW_RIGHT, 'SB_LINEDOWN'), (Keys.ARROW_UP, 'SB_LINEUP'),
+            (Keys.ARROW_LEFT, 'SB_LINEUP'), (Keys.PAGE_DOWN, 'SB_PAGEDOWN'), (Keys.PAGE_UP, 'SB_PAGEUP'),
+            (Keys.END, 'SB_BOTTOM'), (Keys.HOME, 'SB_TOP'), (Keys.ARROW_DOWN, 'SB_LINEDOWN'),
+        ]
+        events = []
+        for key, code in rows:
+            with self.subTest(code=code):
+                self.keys(key)
+                events += ['scroll 1000 %s 0' % code, 'scroll 1000 SB_ENDSCROLL 0']
+                self.assertFrame(events, 'key ' + code)
+        self.assertEqual(self.focused(), 'YZ')
+        # Tab leaves the bar for the next tab stop after it.
+        self.keys(Keys.TAB)
+        self.assertEqual(self.focused(), 'Proyección')
+
+    def test_trs_keys_and_buttons_by_keys(self):
+        events = []
+        for _ in range(2):
+            self.keys(Keys.TAB)
+        self.assertEqual(self.focused(), 'Sección')
+        self.keys(' ')
+        events.append('click 1007')
+        self.assertFrame(events, 'space on Sección')
+        self.keys(Keys.ARROW_DOWN)
+        self.assertEqual(self.focused(), 'TRS')
+        self.keys(Keys.PAGE_DOWN, Keys.ARROW_DOWN, Keys.ARROW_DOWN)
+        events += ['scroll 1008 SB_PAGEDOWN 0', 'scroll 1008 SB_ENDSCROLL 0'] + \
+                  ['scroll 1008 SB_LINEDOWN 0', 'scroll 1008 SB_ENDSCROLL 0'] * 2
+        self.assertFrame(events, 'TRS keys')
+        self.keys(Keys.SHIFT + Keys.TAB, Keys.SHIFT + Keys.TAB)
+        self.assertEqual(self.focused(), 'Proyección')
+        self.keys(Keys.ENTER)
+        events.append('click 1002')
+        self.assertFrame(events, 'Enter on Proyección')
+
+    def test_escape_ends_the_program(self):
+        self.keys(Keys.ESCAPE)
+        self.wait(lambda: self.script('return Module.hc.ended === true'), 'the end of the program')
+
+
+class DialogTest(BrowserCase):
+    def test_about_box(self):
+        self.press(*PointerTest.center(self, self.button('Ambos')))
+        self.press(*PointerTest.center(self, self.button('Acerca de Orvix')))
+        self.settle()
+        self.assertEqual(self.visible_windows(), ['Talvendo: Orvix - Hipercubo tetradimensional', 'Acerca de orvix'])
+        about = self.element('.window[aria-label="Acerca de orvix"]')
+        texts = [e.get_attribute('data-text') for e in about.find_elements(By.CSS_SELECTOR, '.static')]
+        self.assertEqual(texts, ['Hipercubo tetradimensional',
+                                 'Visor interactivo del hipercubo\nProyecto de ejemplo de código abierto\n'
+                                 'Consultas: en la documentación del proyecto'])
+        self.assertEqual(self.focused(), 'Aceptar')
+        # The main dialog takes no input meanwhile.
+        main = self.element('.window[aria-label^="Talvendo"]')
+        self.assertTrue(self.script('return arguments[0].inert', main))
+        self.press(*PointerTest.center(self, self.button('Aceptar')))
+        self.settle()
+        self.assertEqual(self.visible_windows(), ['Talvendo: Orvix - Hipercubo tetradimensional'])
+        self.assertFrame(['click 1009'], 'after the About box')
+        # The keys go to the main dialog again, to the button that had the focus.
+        self.assertEqual(self.focused(), 'Acerca de Orvix')
+
+    def test_instructions(self):
+        with open(FIXTURE, encoding='utf-8') as f:
+            expected = f.read().replace('@HOME_URL@', HOME_URL)
+        closers = [('Cerrar button', lambda: self.press(*PointerTest.center(self, self.button('Cerrar')))),
+                   ('Escape', lambda: self.keys(Keys.ESCAPE)),
+                   ('close box', lambda: self.press(*PointerTest.center(
+                       self, self.element('.window[aria-label="INSTRUCCIONES"] .close'))))]
+        for name, close in closers:
+            with self.subTest(closed_by=name):
+                self.open()
+                self.press(*PointerTest.center(self, self.button('Instrucciones')))
+                self.settle()
+                self.assertEqual(self.visible_windows()[-1], 'INSTRUCCIONES')
+                text = self.element('.window[aria-label="INSTRUCCIONES"] .static').get_attribute('data-text')
+                self.assertEqual(text.rstrip('\n'), expected.rstrip('\n'))
+                self.assertIn('PROYECCIÓN', text)
+                close()
+                self.settle()
+                self.assertEqual(len(self.visible_windows()), 1)
+                self.assertFrame(['paint'], 'after Instructions, ' + name)
+
+    def test_system_menu_by_right_click_and_keys(self):
+        ways = [('right click on the picture', lambda: ActionChains(self.driver).context_click(
+                    self.element('.frame')).perform()),
+                ('Shift+F10', lambda: self.keys(Keys.SHIFT + Keys.F10))]
+        for name, open_menu in ways:
+            with self.subTest(way=name):
+                self.open()
+                open_menu()
+                self.settle()
+                items = [e.text.split('\n')[0] for e in self.driver.find_elements(By.CSS_SELECTOR, '.menu .item')]
+                self.assertEqual(items, ['Cerrar', 'Acerca de orvix...'])
+                self.driver.find_elements(By.CSS_SELECTOR, '.menu .item')[1].click()
+                self.settle()
+                self.assertEqual(self.visible_windows()[-1], 'Acerca de orvix')
+                self.keys(Keys.ENTER)
+                self.assertEqual(len(self.visible_windows()), 1)
+                self.assertFrame(['paint'], 'after the menu, ' + name)
+
+    def test_right_click_on_a_button_opens_no_menu(self):
+        ActionChains(self.driver).context_click(self.button('Ambos')).perform()
+        self.settle()
+        self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, '.menu'), [])
+
+    def test_menu_dismissed_by_escape_then_cerrar_item_closes(self):
+        self.keys(Keys.SHIFT + Keys.F10)
+        self.keys(Keys.ESCAPE)
+        self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, '.menu'), [])
+        self.assertEqual(len(self.visible_windows()), 1)
+        self.keys(Keys.SHIFT + Keys.F10)
+        self.driver.find_elements(By.CSS_SELECTOR, '.menu .item')[0].click()
+        self.wait(lambda: self.script('return Module.hc.ended === true'), 'the end of the program')
+
+
+class AccessibilityTest(BrowserCase):
+    def test_roles_and_names(self):
+        bars = self.script('return Array.from(document.querySelectorAll("[role=scrollbar]")).map('
+                           'e => [e.dataset.id, e.getAttribute("aria-label"), e.getAttribute("aria-valuemin"),'
+                           ' e.getAttribute("aria-valuemax"), e.getAttribute("aria-valuenow")]);')
+        self.assertEqual(sorted(bars), sorted([
+            ['1008', 'TRS', '-470', '470', '0'], ['1000', 'YZ', '0', '720', '0'], ['1001', 'XZ', '0', '720', '0'],
+            ['1003', 'XY', '0', '720', '0'], ['1004', 'ZT', '0', '720', '0'], ['1005', 'YT', '0', '720', '0'],
+            ['1006', 'XT', '0', '720', '0']]))
+        buttons = self.script('return Array.from(document.querySelectorAll(".window button.push"))'
+                              '.map(e => e.textContent);')
+        self.assertEqual(buttons, ['Cerrar', 'Proyección', 'Sección', 'Ambos', 'Inicializar', 'Acerca de Orvix',
+                                   'Instrucciones'])
+        self.assertEqual(self.element('.frame').get_attribute('role'), 'img')
+        self.assertEqual(self.element('.window').get_attribute('role'), 'dialog')
+
+
+class ZoomTest(BrowserCase):
+    """At twice the pixel density the frame's pixels are enlarged to 2 x 2
+    blocks of the same colour, never smoothed."""
+    extra_arguments = ('--force-device-scale-factor=2',)
+
+    def test_frame_pixels_enlarged(self):
+        self.assertEqual(self.script('return window.devicePixelRatio'), 2)
+        left, top, _, _ = self.rect(self.element('.frame'))
+        shot = png.decode(base64.b64decode(self.driver.get_screenshot_as_base64()))
+        width = shot[0]
+        frame = expected_frame('paint\n')
+
+        def at(x, y):
+            i = 3 * (y * width + x)
+            return shot[2][i:i + 3]
+        mismatches = 0
+        for fy in range(0, 400, 7):
+            for fx in range(0, 400, 3):
+                want = frame[2][3 * (fy * 400 + fx):3 * (fy * 400 + fx) + 3]
+                for dx, dy in ((0, 0), (1, 0), (0, 1), (1, 1)):
+                    if at(int(2 * left) + 2 * fx + dx, int(2 * top) + 2 * fy + dy) != want:
+                        mismatches += 1
+        self.assertEqual(mismatches, 0)
+
+
+if __name__ == '__main__':
+    unittest.main(verbosity=2)
