@@ -57,16 +57,7 @@ std::vector<size_t> LineStarts(std::string_view text) {
 
 std::string Write(const std::vector<replay::Event>& events) {
   std::string text;
-  for (const replay::Event& event : events) {
-    if (const auto* scroll = std::get_if<replay::ScrollEvent>(&event)) {
-      text += "scroll " + (scroll->bar ? std::to_string(*scroll->bar) : std::string("none")) + " " +
-              std::to_string(scroll->code) + " " + std::to_string(scroll->pos) + "\n";
-    } else if (const auto* click = std::get_if<replay::ClickEvent>(&event)) {
-      text += "click " + std::to_string(click->id) + "\n";
-    } else {
-      text += "paint\n";
-    }
-  }
+  for (const replay::Event& event : events) text += replay::FormatEvent(event) + "\n";
   return text;
 }
 
@@ -107,15 +98,18 @@ void CheckRefusal(std::string_view text, const replay::ParsedEvents& parsed) {
   if (error.ToString() != expected) Fail("the error prints as '" + error.ToString() + "'", text);
 
   // Every line before the bad one is good, and the bad line alone is refused
-  // for the same reason.
+  // for the same reason (after an empty line, so that it is at the start of
+  // the file only where it was).
   const size_t badStart = starts[error.line - 1];
   const replay::ParsedEvents before = replay::ParseEvents(text.substr(0, badStart), kFileName);
   if (before.error) Fail("the lines before the bad line are refused as well", text);
   size_t badEnd = text.find('\n', badStart);
   if (badEnd == std::string_view::npos) badEnd = text.size();
-  const replay::ParsedEvents alone =
-      replay::ParseEvents(text.substr(badStart, badEnd - badStart), kFileName);
-  if (!alone.error || alone.error->line != 1 || alone.error->message != error.message) {
+  const std::string badLine = std::string(error.line == 1 ? "" : "\n") +
+                              std::string(text.substr(badStart, badEnd - badStart));
+  const replay::ParsedEvents alone = replay::ParseEvents(badLine, kFileName);
+  if (!alone.error || alone.error->line != (error.line == 1 ? 1u : 2u) ||
+      alone.error->message != error.message) {
     Fail("the bad line alone is not refused the same way", text);
   }
 }

@@ -1,9 +1,11 @@
 // hypercube-render: replays an events file on the viewer without a window and
 // writes the last frame as a PNG and the final state as JSON.
 //
-// Exit status: 0 done; 1 an output could not be written; 2 bad command line
-// or bad events file (nothing is written then).
+// Exit status: 0 done; 1 an output could not be written (then none is
+// changed); 2 bad command line or bad events file (nothing is written then).
 #include <CLI/CLI.hpp>
+
+#include <csignal>
 
 #include <iostream>
 #include <string>
@@ -24,8 +26,8 @@ constexpr const char* kDescription =
     "applies the events of FILE in order, each ending in a frame, and writes the\n"
     "last frame and the final state. '-' for FILE is standard input or output.\n"
     "\n"
-    "Events file, one event a line (blank lines and lines starting with # are\n"
-    "skipped):\n"
+    "Events file, one event a line (blank lines are skipped, and # starts a\n"
+    "comment that runs to the end of the line):\n"
     "  scroll BAR CODE POS   WM_VSCROLL from control id BAR (or 'none'); CODE 0..8,\n"
     "                        SB_LINEUP .. SB_ENDSCROLL or any non-negative integer;\n"
     "                        POS the signed thumb position\n"
@@ -34,7 +36,7 @@ constexpr const char* kDescription =
     "  paint                 WM_PAINT\n"
     "\n"
     "Exit status: 0 done, 1 an output could not be written, 2 bad command line or\n"
-    "events file (then no output file is created or changed).\n";
+    "events file; on 1 and 2 no output file is created or changed.\n";
 
 class UsageFormatter final : public CLI::Formatter {
  public:
@@ -44,6 +46,14 @@ class UsageFormatter final : public CLI::Formatter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A reader that goes away is a write error to report, not a silent death.
+  std::signal(SIGPIPE, SIG_IGN);
+  if (argc <= 1) {
+    std::cerr << "hypercube-render: nothing to do; give --png or --state, and --events "
+                 "(--help says more)\n"
+              << kUsage;
+    return kExitBadInput;
+  }
   CLI::App app("", "hypercube-render");
   app.footer(kDescription);
   app.formatter(std::make_shared<UsageFormatter>());
@@ -63,7 +73,7 @@ int main(int argc, char** argv) {
     std::cout << app.help();
     return 0;
   } catch (const CLI::ParseError& e) {
-    std::cerr << "hypercube-render: " << e.what() << "\n" << kUsage;
+    std::cerr << "hypercube-render: " << replay::Printable(e.what()) << "\n" << kUsage;
     return kExitBadInput;
   }
   const bool wantEvents = eventsOption->count() > 0;
@@ -74,24 +84,27 @@ int main(int argc, char** argv) {
     std::cerr << "hypercube-render: a FILE must not be empty\n" << kUsage;
     return kExitBadInput;
   }
-  if (wantPng && wantState && pngPath == "-" && statePath == "-") {
-    std::cerr << "hypercube-render: --png and --state cannot both be standard output\n"
-              << kUsage;
+  std::vector<replay::NamedFile> outputs;
+  if (wantPng) outputs.push_back({"--png", pngPath});
+  if (wantState) outputs.push_back({"--state", statePath});
+  const std::optional<replay::NamedFile> events =
+      wantEvents ? std::optional<replay::NamedFile>(replay::NamedFile{"--events", eventsPath}) : std::nullopt;
+  if (const std::optional<std::string> clash = replay::FindSameFile(events, outputs)) {
+    std::cerr << "hypercube-render: " << *clash << "\n" << kUsage;
     return kExitBadInput;
   }
 
-  std::vector<replay::Event> events;
+  // Each event is played as soon as its line is read, so that no events file
+  // is held in memory whole.
+  replay::Session session;
   if (wantEvents) {
-    replay::ParsedEvents parsed = replay::ReadEvents(eventsPath);
-    if (parsed.error) {
-      std::cerr << "hypercube-render: " << parsed.error->ToString() << "\n";
+    const std::optional<replay::ParseError> error =
+        replay::ReadEvents(eventsPath, [&](const replay::Event& event) { session.Apply(event); });
+    if (error) {
+      std::cerr << "hypercube-render: " << error->ToString() << "\n";
       return kExitBadInput;
     }
-    events = std::move(parsed.events);
   }
-
-  replay::Session session;
-  session.Apply(events);
 
   // Both outputs are made in memory first, so a failure to encode touches no file.
   std::string error;
@@ -102,13 +115,12 @@ int main(int argc, char** argv) {
   }
   const std::string state = !wantState ? std::string() : replay::StateToJson(session.viewer());
 
-  if (wantPng &&
-      !replay::WriteOutput(pngPath, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()),
-                           error)) {
-    std::cerr << "hypercube-render: " << error << "\n";
-    return kExitWriteFailed;
+  std::vector<replay::OutputFile> files;
+  if (wantPng) {
+    files.push_back({pngPath, std::string_view(reinterpret_cast<const char*>(png.data()), png.size())});
   }
-  if (wantState && !replay::WriteOutput(statePath, state, error)) {
+  if (wantState) files.push_back({statePath, state});
+  if (!replay::WriteOutputs(files, error)) {
     std::cerr << "hypercube-render: " << error << "\n";
     return kExitWriteFailed;
   }

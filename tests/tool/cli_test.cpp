@@ -81,6 +81,19 @@ class CliTest : public ::testing::Test {
     return run;
   }
 
+  // Runs a shell script in the folder, the program's path in $RENDER.
+  RunResult Shell(const std::string& script) {
+    Put(File("run.sh"), script);
+    const std::string command = "cd '" + folder_ + "' && RENDER='" + std::string(HYPERCUBE_RENDER) +
+                                "' sh run.sh </dev/null >run.out 2>run.err";
+    const int raw = std::system(command.c_str());
+    RunResult run;
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    run.out = Contents(File("run.out"));
+    run.err = Contents(File("run.err"));
+    return run;
+  }
+
   std::string Quoted(const std::string& name) const { return "'" + File(name) + "'"; }
 
   std::string folder_;
@@ -222,7 +235,8 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"RepeatedOption", "--png kept.png --png other.png", "--png"},
                       UsageCase{"EmptyFile", "--png kept.png --state ''", "must not be empty"},
                       UsageCase{"BothOutputsToStandardOutput", "--png - --state -",
-                                "--png and --state cannot both be standard output"}),
+                                "--png and --state cannot both be standard output"},
+                      UsageCase{"NoArguments", "", "nothing to do"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CliTest, HelpPrintsTheUsage) {
@@ -235,6 +249,297 @@ TEST_F(CliTest, HelpPrintsTheUsage) {
                            "paint"}) {
     EXPECT_NE(run.out.find(word), std::string::npos) << word;
   }
+}
+
+// ---- Files that are one file ----------------------------------------------
+
+struct SameFileCase {
+  const char* name;
+  const char* arguments;
+  const char* says;  // the part of the message that names the clash
+
+  friend void PrintTo(const SameFileCase& row, std::ostream* os) { *os << row.name; }
+};
+
+class SameFileTest : public CliTest, public ::testing::WithParamInterface<SameFileCase> {
+ protected:
+  void SetUp() override {
+    CliTest::SetUp();
+    Put(File("kept.png"), "kept");
+    Put(File("moves.events"), "paint\n");
+    ASSERT_EQ(::symlink("kept.png", File("link.png").c_str()), 0);
+    ASSERT_EQ(::link(File("kept.png").c_str(), File("hard.png").c_str()), 0);
+    ASSERT_EQ(::mkdir(File("sub").c_str(), 0755), 0);
+  }
+};
+
+// Refused before anything is read or written: every file stays as it was and
+// no new one appears.
+TEST_P(SameFileTest, IsRefusedBeforeAnythingIsWritten) {
+  const RunResult run = Render(GetParam().arguments, "paint\n");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err.rfind("hypercube-render: ", 0), 0u) << run.err;
+  EXPECT_NE(run.err.find(GetParam().says), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("Usage: hypercube-render"), std::string::npos) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(Contents(File("kept.png")), "kept");
+  EXPECT_EQ(Contents(File("moves.events")), "paint\n");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"hard.png", "kept.png", "link.png", "moves.events",
+                                               "sub"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, SameFileTest,
+    ::testing::Values(
+        SameFileCase{"OneNewFileTwice", "--png same.out --state same.out", "are the same file"},
+        SameFileCase{"OneNewFileTwoSpellings", "--png same.out --state sub/../same.out",
+                     "are the same file"},
+        SameFileCase{"ThroughALinkToANewFile", "--png sub/new.png --state ./sub//new.png",
+                     "are the same file"},
+        SameFileCase{"AnExistingFileTwice", "--png kept.png --state ./kept.png",
+                     "--png \"kept.png\" and --state \"./kept.png\" are the same file"},
+        SameFileCase{"ASymbolicLinkAndItsTarget", "--png link.png --state kept.png",
+                     "are the same file"},
+        SameFileCase{"TwoHardLinks", "--png hard.png --state kept.png", "are the same file"},
+        SameFileCase{"StandardOutputIsTheOtherOutput", "--png - --state run.out",
+                     "--png - and --state \"run.out\" are the same file"},
+        SameFileCase{"TheEventsFileAsOutput", "--events moves.events --state moves.events",
+                     "--state \"moves.events\" is the events file (--events \"moves.events\")"},
+        SameFileCase{"TheEventsFileUnderAnotherName", "--events moves.events --png ./sub/../moves.events",
+                     "is the events file"},
+        SameFileCase{"StandardInputAsOutput", "--events - --state run.in", "is the events file"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CliTest, TwoFilesOfTheSameNameInDifferentFoldersAreTwoFiles) {
+  ASSERT_EQ(::mkdir(File("a").c_str(), 0755), 0);
+  const RunResult run = Render("--png frame --state a/frame");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Contents(File("a/frame")), replay::StateToJson(replay::Session().viewer()));
+}
+
+// ---- The README's own example ------------------------------------------------
+
+// The command and the events file exactly as the README prints them.
+TEST_F(CliTest, TheReadmeExampleWorksAsPrinted) {
+  const std::string readme = Contents(std::string(HYPERCUBE_SOURCE_DIR) + "/README.md");
+  const std::string program = "build/bin/hypercube-render";
+  const size_t commandAt = readme.find("\n" + program + " ");
+  ASSERT_NE(commandAt, std::string::npos) << "no example command in the README";
+  const std::string command = readme.substr(commandAt + 1, readme.find('\n', commandAt + 1) - commandAt - 1);
+  const size_t intro = readme.find("An events file holds one event a line", commandAt);
+  ASSERT_NE(intro, std::string::npos);
+  const size_t open = readme.find("```\n", intro);
+  const size_t close = readme.find("\n```", open + 4);
+  ASSERT_NE(close, std::string::npos);
+  const std::string events = readme.substr(open + 4, close + 1 - open - 4);
+  ASSERT_NE(command.find("--events moves.events"), std::string::npos) << command;
+  Put(File("moves.events"), events);
+
+  const RunResult run = Shell("\"$RENDER\"" + command.substr(program.size()) + "\n");
+  ASSERT_EQ(run.status, 0) << command << "\n" << run.err;
+  EXPECT_EQ(run.err, "");
+
+  // Every line of the example that is not blank is an event, its comment
+  // notwithstanding.
+  const replay::ParsedEvents parsed = replay::ParseEvents(events, "moves.events");
+  ASSERT_FALSE(parsed.error) << parsed.error->ToString();
+  size_t lines = 0;
+  for (size_t at = 0; at < events.size(); at = events.find('\n', at) + 1) {
+    if (events[at] != '\n' && events[at] != '#') ++lines;
+  }
+  EXPECT_EQ(parsed.events.size(), lines);
+  replay::Session session;
+  session.Apply(parsed.events);
+  replay::Image frame;
+  std::string error;
+  ASSERT_TRUE(replay::ReadPng(File("frame.png"), frame, error)) << error;
+  EXPECT_EQ(frame, session.Frame());
+  EXPECT_EQ(Contents(File("state.json")), replay::StateToJson(session.viewer()));
+}
+
+// ---- Outputs that are not plain files --------------------------------------
+
+bool IsLink(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 ? info.st_mode : 0;
+}
+
+std::string FirstState() { return replay::StateToJson(replay::Session().viewer()); }
+
+TEST_F(CliTest, ASymbolicLinkStaysAndTheFileItNamesIsReplaced) {
+  ASSERT_EQ(::mkdir(File("real").c_str(), 0755), 0);
+  Put(File("real/state.json"), "old state");
+  ASSERT_EQ(::chmod(File("real/state.json").c_str(), 0640), 0);
+  ASSERT_EQ(::symlink("real/state.json", File("link.json").c_str()), 0);
+  ASSERT_EQ(::symlink("link.json", File("chain.json").c_str()), 0);
+  ASSERT_EQ(::symlink("real/new.png", File("dangling.png").c_str()), 0);
+
+  const RunResult run = Render("--state chain.json --png dangling.png");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(IsLink(File("chain.json")));
+  EXPECT_TRUE(IsLink(File("link.json")));
+  EXPECT_TRUE(IsLink(File("dangling.png")));
+  EXPECT_EQ(Contents(File("real/state.json")), FirstState());
+  EXPECT_EQ(ModeOf(File("real/state.json")) & 07777, 0640u);
+  replay::Image frame;
+  std::string error;
+  EXPECT_TRUE(replay::ReadPng(File("real/new.png"), frame, error)) << error;
+  EXPECT_EQ(Names(), (std::vector<std::string>{"chain.json", "dangling.png", "link.json", "real"}));
+}
+
+TEST_F(CliTest, AFifoIsWrittenInto) {
+  ASSERT_EQ(::mkfifo(File("pipe").c_str(), 0644), 0);
+  const RunResult run = Shell("timeout 20 cat pipe >got & \"$RENDER\" --state pipe; status=$?; wait; exit $status\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Contents(File("got")), FirstState());
+  EXPECT_TRUE(S_ISFIFO(ModeOf(File("pipe"))));
+}
+
+// /dev/stdout, reached through a link of the test's own: into a pipe, and
+// into a file the shell opened.
+TEST_F(CliTest, StandardOutputByNameIsWrittenInto) {
+  ASSERT_EQ(::symlink("/dev/stdout", File("out").c_str()), 0);
+  const RunResult piped = Shell("\"$RENDER\" --state out | cat >got\n");
+  ASSERT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(Contents(File("got")), FirstState());
+
+  const RunResult redirected = Shell("\"$RENDER\" --state out >got2\n");
+  ASSERT_EQ(redirected.status, 0) << redirected.err;
+  EXPECT_EQ(Contents(File("got2")), FirstState());
+  EXPECT_TRUE(IsLink(File("out")));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"got", "got2", "out"}));
+}
+
+TEST_F(CliTest, ADeviceIsWrittenIntoAndItsWriteErrorReported) {
+  ASSERT_EQ(::symlink("/dev/null", File("null").c_str()), 0);
+  ASSERT_EQ(::symlink("/dev/full", File("full").c_str()), 0);
+  const RunResult discarded = Render("--png null");
+  EXPECT_EQ(discarded.status, 0) << discarded.err;
+
+  const RunResult full = Render("--state full");
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(full.err, "hypercube-render: cannot write \"full\": No space left on device\n");
+  EXPECT_TRUE(IsLink(File("null")));
+  EXPECT_TRUE(IsLink(File("full")));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"full", "null"}));
+}
+
+TEST_F(CliTest, ClosedStandardOutputIsAWriteError) {
+  const RunResult closed = Shell("\"$RENDER\" --png - >&-\n");
+  EXPECT_EQ(closed.status, 1);
+  EXPECT_EQ(closed.err, "hypercube-render: cannot write to standard output: Bad file descriptor\n");
+}
+
+// ---- Existing files ------------------------------------------------------------
+
+TEST_F(CliTest, AReplacedFileKeepsItsMode) {
+  for (const mode_t mode : {0600u, 0755u, 0444u}) {
+    const std::string name = "mode-" + std::to_string(mode);
+    Put(File(name), "old");
+    ASSERT_EQ(::chmod(File(name).c_str(), mode), 0);
+    // The owner (here) may write a file that is read-only; as a shell's `>`
+    // would let root do, and no one else.
+    if (!(mode & 0200) && ::geteuid() != 0) continue;
+    const RunResult run = Render("--state " + name);
+    ASSERT_EQ(run.status, 0) << name << ": " << run.err;
+    EXPECT_EQ(Contents(File(name)), FirstState()) << name;
+    EXPECT_EQ(ModeOf(File(name)) & 07777, mode) << name;
+  }
+}
+
+// The user that runs the program may not write the file: run as an
+// unprivileged user when the tests run as root, where no file is refused.
+TEST_F(CliTest, AFileTheUserMayNotWriteIsRefused) {
+  ASSERT_EQ(::chmod(folder_.c_str(), 0777), 0);
+  Put(File("read-only.png"), "old picture");
+  ASSERT_EQ(::chmod(File("read-only.png").c_str(), 0444), 0);
+  ASSERT_EQ(::mkdir(File("closed").c_str(), 0555), 0);
+  const std::string as = ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+
+  const RunResult run = Shell(as + "\"$RENDER\" --png read-only.png\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "hypercube-render: cannot write \"read-only.png\": Permission denied\n");
+  EXPECT_EQ(Contents(File("read-only.png")), "old picture");
+  EXPECT_EQ(ModeOf(File("read-only.png")) & 07777, 0444u);
+
+  // All or none: the first output is not left behind when the second fails.
+  const RunResult second = Shell(as + "\"$RENDER\" --png new.png --state closed/state.json\n");
+  EXPECT_EQ(second.status, 1);
+  EXPECT_EQ(second.err, "hypercube-render: cannot write \"closed/state.json\": Permission denied\n");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"closed", "read-only.png"}));
+}
+
+struct AllOrNoneCase {
+  const char* name;
+  const char* arguments;
+  const char* error;
+
+  friend void PrintTo(const AllOrNoneCase& row, std::ostream* os) { *os << row.name; }
+};
+
+class AllOrNoneTest : public CliTest, public ::testing::WithParamInterface<AllOrNoneCase> {};
+
+// One output cannot be written: the other, written whole beforehand or not,
+// is neither created nor changed.
+TEST_P(AllOrNoneTest, NoOutputIsWrittenWhenOneFails) {
+  Put(File("old.png"), "old picture");
+  ASSERT_EQ(::symlink("/dev/full", File("full").c_str()), 0);
+  ASSERT_EQ(::mkdir(File("folder").c_str(), 0755), 0);
+  const RunResult run = Render(GetParam().arguments);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, std::string("hypercube-render: ") + GetParam().error + "\n");
+  EXPECT_EQ(Contents(File("old.png")), "old picture");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"folder", "full", "old.png"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, AllOrNoneTest,
+    ::testing::Values(
+        AllOrNoneCase{"NewThenNoFolder", "--png new.png --state absent/state.json",
+                      "cannot write \"absent/state.json\": No such file or directory"},
+        AllOrNoneCase{"NoFolderThenNew", "--png absent/new.png --state new.json",
+                      "cannot write \"absent/new.png\": No such file or directory"},
+        AllOrNoneCase{"ExistingThenFolder", "--png old.png --state folder",
+                      "cannot write \"folder\": Is a directory"},
+        AllOrNoneCase{"ExistingThenFullDevice", "--png old.png --state full",
+                      "cannot write \"full\": No space left on device"},
+        AllOrNoneCase{"FullDeviceThenNew", "--png full --state new.json",
+                      "cannot write \"full\": No space left on device"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Input without bounds --------------------------------------------------------
+
+// A line without end is refused at the limit, in memory the program had
+// anyway: under a bound far below what reading it whole would take.
+TEST_F(CliTest, AnEndlessLineIsRefusedInBoundedMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizer reserves far more address space than any bound; it limits
+  // the heap itself.
+  const std::string bound = "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}malloc_limit_mb=64\" ";
+#else
+  const std::string bound = "ulimit -v 262144; ";
+#endif
+  const RunResult run = Shell(bound + "exec \"$RENDER\" --events /dev/zero --png zero.png\n");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err,
+            "hypercube-render: /dev/zero:1: the line is longer than 4096 bytes; no event needs so many\n");
+  EXPECT_EQ(Names(), std::vector<std::string>{});
+}
+
+// Past 2^31 lines the line number is still right.
+TEST_F(CliTest, LineNumbersPastTwoToTheThirtyFirst) {
+  const RunResult run =
+      Shell("{ yes '' | head -c 2147483652; echo wobble; } | \"$RENDER\" --events - --png x.png\n");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err,
+            "hypercube-render: standard input:2147483653: unknown event \"wobble\" (expected scroll, "
+            "click or paint)\n");
+  EXPECT_EQ(Names(), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ostream>
 #include <string>
@@ -21,7 +22,7 @@ using replay::ScrollEvent;
 
 struct GoodLine {
   const char* name;
-  const char* line;
+  std::string line;
   Event event;
 
   friend void PrintTo(const GoodLine& row, std::ostream* os) { *os << row.name; }
@@ -61,12 +62,22 @@ INSTANTIATE_TEST_SUITE_P(
         GoodLine{"ClickSeccion", "click 1007", ClickEvent{1007}},
         GoodLine{"ClickAmbos", "click 1009", ClickEvent{1009}},
         GoodLine{"ClickInicializar", "click 1010", ClickEvent{1010}},
-        GoodLine{"Paint", "paint", PaintEvent{}}),
+        GoodLine{"Paint", "paint", PaintEvent{}},
+        GoodLine{"CommentAfterAnEvent", "paint # again", PaintEvent{}},
+        GoodLine{"CommentRightAfterAField", "click 1007#Seccion", ClickEvent{1007}},
+        GoodLine{"CommentAfterAllFields", "scroll 1003 SB_LINEDOWN 0   # one step",
+                 Scroll(1003, 1, 0)},
+        GoodLine{"CommentBeforeCarriageReturn", "click 1009 # both\r", ClickEvent{1009}},
+        GoodLine{"ByteOrderMarkAtTheStart", "\xEF\xBB\xBFpaint", PaintEvent{}},
+        GoodLine{"LongestLine",
+                 "paint #" + std::string(replay::kMaxLineLength - 7, 'x'), PaintEvent{}},
+        GoodLine{"LongestLineAndCarriageReturn",
+                 "paint #" + std::string(replay::kMaxLineLength - 7, 'x') + "\r", PaintEvent{}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct BadLine {
   const char* name;
-  const char* line;
+  std::string line;
   const char* message;
 
   friend void PrintTo(const BadLine& row, std::ostream* os) { *os << row.name; }
@@ -94,7 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "unknown event \"scrol\" (expected scroll, click or paint)"},
         BadLine{"WordsAreCaseSensitive", "Paint",
                 "unknown event \"Paint\" (expected scroll, click or paint)"},
-        BadLine{"TrailingComment", "paint # again", "paint takes no fields; unexpected \"#\""},
+        BadLine{"ACommentEndsTheFields", "scroll 1000 #0 0",
+                "scroll needs BAR CODE POS; CODE is missing"},
         BadLine{"ScrollWithoutFields", "scroll", "scroll needs BAR CODE POS; BAR is missing"},
         BadLine{"ScrollWithoutCode", "scroll 1000", "scroll needs BAR CODE POS; CODE is missing"},
         BadLine{"ScrollWithoutPos", "scroll 1000 SB_LINEUP",
@@ -149,7 +161,32 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"LongFieldIsCutShort",
                 "paint 0123456789012345678901234567890123456789012345678901234567890123456789",
                 "paint takes no fields; unexpected \"0123456789012345678901234567890123456789...\""},
-        BadLine{"PaintWithField", "paint 1", "paint takes no fields; unexpected \"1\""}),
+        BadLine{"PaintWithField", "paint 1", "paint takes no fields; unexpected \"1\""},
+        // What the terminal would act on or hide is shown escaped.
+        BadLine{"EscapeSequence", "\x1b]0;owned\x07",
+                "unknown event \"\\x1b]0;owned\\x07\" (expected scroll, click or paint)"},
+        BadLine{"ControlBytes", "click 1\x01\x7f", "click ID \"1\\x01\\x7f\" is not an integer"},
+        BadLine{"NulByte", std::string("pa\0int", 6),
+                "unknown event \"pa\\x00int\" (expected scroll, click or paint)"},
+        BadLine{"BytesThatAreNotUtf8", "paint \xff\xc3(\xe2\x82",
+                "paint takes no fields; unexpected \"\\xff\\xc3(\\xe2\\x82\""},
+        BadLine{"OverlongAndSurrogateEncodings", "paint \xc0\xaf\xed\xa0\x80",
+                "paint takes no fields; unexpected \"\\xc0\\xaf\\xed\\xa0\\x80\""},
+        BadLine{"QuoteAndBackslash", "paint \"\\", "paint takes no fields; unexpected \"\\\"\\\\\""},
+        BadLine{"RightToLeftOverride", "paint \xe2\x80\xae" "abc",
+                "paint takes no fields; unexpected \"\\u202eabc\""},
+        BadLine{"ByteOrderMarkNotAtTheStart", "\xEF\xBB\xBFpaint",
+                "unknown event \"\\ufeffpaint\" (expected scroll, click or paint)"},
+        BadLine{"Utf8IsShownAsItIs", "clic\xc3\xa1 1002",
+                "unknown event \"clic\xc3\xa1\" (expected scroll, click or paint)"},
+        BadLine{"CutOnACharacterBoundary", "paint " + std::string(39, 'a') + "\xc3\xa9\xc3\xa9",
+                "paint takes no fields; unexpected \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\xc3\xa9...\""},
+        BadLine{"CutCountsAnEscapeAsOne", "paint " + std::string(39, 'a') + "\x1b\x1b",
+                "paint takes no fields; unexpected \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\\x1b...\""},
+        BadLine{"LineOneByteTooLong", std::string(replay::kMaxLineLength + 1, ' '),
+                "the line is longer than 4096 bytes; no event needs so many"},
+        BadLine{"LongLineOfAComment", "#" + std::string(replay::kMaxLineLength, '#'),
+                "the line is longer than 4096 bytes; no event needs so many"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EventsFile, SkipsBlankAndCommentLinesAndKeepsOrder) {
@@ -196,6 +233,71 @@ TEST(EventsFile, ReadsAFileAndNamesItInErrors) {
   ASSERT_TRUE(parsed.error);
   EXPECT_EQ(parsed.error->ToString(), path + ":2: scroll needs BAR CODE POS; POS is missing");
   std::remove(path.c_str());
+}
+
+std::string WriteTemporary(const std::string& name, const std::string& text) {
+  const std::string path = ::testing::TempDir() + name + "-" + std::to_string(::getpid()) + ".events";
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  EXPECT_NE(file, nullptr);
+  if (file != nullptr) {
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::fclose(file);
+  }
+  return path;
+}
+
+// The file is read in pieces; the lines that straddle two pieces, of every
+// length up to the longest, read as the same events as the text whole.
+TEST(EventsFile, LinesAcrossTheReadsPiecesReadWhole) {
+  std::string text;
+  std::vector<Event> expected;
+  for (int i = 0; text.size() < 300000; ++i) {
+    text += "scroll 1003 SB_THUMBTRACK " + std::to_string(i) + " #" +
+            std::string(static_cast<size_t>(i * 37 % 4000), '-') + (i % 3 == 0 ? "\r\n" : "\n");
+    expected.push_back(Scroll(1003, 5, i));
+    if (i % 5 == 0) text += "\n\n";
+  }
+  const std::string path = WriteTemporary("events_test_pieces", text);
+  const ParsedEvents read = replay::ReadEvents(path);
+  ASSERT_FALSE(read.error) << read.error->ToString();
+  EXPECT_EQ(read.events, expected);
+  EXPECT_EQ(ParseEvents(text, path).events, expected);
+
+  // A line too long, across a piece boundary, far down the file.
+  const std::string tooLong = text + std::string(replay::kMaxLineLength + 1, 'x') + "\npaint\n";
+  const std::string longPath = WriteTemporary("events_test_long", tooLong);
+  const ParsedEvents refused = replay::ReadEvents(longPath);
+  ASSERT_TRUE(refused.error);
+  EXPECT_EQ(refused.error->line, static_cast<uint64_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+  EXPECT_EQ(refused.error->message, "the line is longer than 4096 bytes; no event needs so many");
+  EXPECT_EQ(ParseEvents(tooLong, longPath).error->ToString(), refused.error->ToString());
+  std::remove(path.c_str());
+  std::remove(longPath.c_str());
+}
+
+TEST(EventsFile, OnlyTheFirstByteOrderMarkIsSkipped) {
+  const ParsedEvents parsed = ParseEvents("\xEF\xBB\xBF\xEF\xBB\xBFpaint\n", "bom.events");
+  ASSERT_TRUE(parsed.error);
+  EXPECT_EQ(parsed.error->ToString(),
+            "bom.events:1: unknown event \"\\ufeffpaint\" (expected scroll, click or paint)");
+  // After an empty first line the mark is no longer at the start.
+  EXPECT_TRUE(ParseEvents("\n\xEF\xBB\xBFpaint\n", "bom.events").error);
+}
+
+TEST(EventsFile, TheFileNameIsShownEscaped) {
+  const ParsedEvents parsed = ParseEvents("wobble", "a\nb\x1b[2J.events");
+  ASSERT_TRUE(parsed.error);
+  EXPECT_EQ(parsed.error->ToString(),
+            "a\\x0ab\\x1b[2J.events:1: unknown event \"wobble\" (expected scroll, click or paint)");
+}
+
+TEST(EventsFile, EventsFormatAsTheLinesThatReadBackAsThem) {
+  const std::vector<Event> events = {Scroll(std::nullopt, 4294967295u, INT32_MIN),
+                                     Scroll(-7, 0, 2147483647), ClickEvent{1010}, PaintEvent{}};
+  std::string text;
+  for (const Event& event : events) text += replay::FormatEvent(event) + "\n";
+  EXPECT_EQ(text, "scroll none 4294967295 -2147483648\nscroll -7 0 2147483647\nclick 1010\npaint\n");
+  EXPECT_EQ(ParseEvents(text, "formatted.events").events, events);
 }
 
 TEST(EventsFile, AFileThatCannotBeReadIsAnError) {

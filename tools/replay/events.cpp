@@ -1,13 +1,15 @@
-// The events-file parser: one event a line, numbers read strictly, and the
-// first bad line refused with its file, line number and reason.
+// The events-file parser: read as a stream one bounded line at a time,
+// numbers read strictly, and the first bad line refused with its file, line
+// number and reason, its bytes shown escaped.
+#include "tools/replay/events.h"
+
 #include <array>
 #include <cerrno>
 #include <charconv>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
-#include "tools/replay/replay.h"
 #include "viewer/control_ids.h"
 
 namespace replay {
@@ -32,13 +34,9 @@ std::vector<std::string_view> SplitFields(std::string_view line) {
   return fields;
 }
 
-// A field as the message shows it: quoted, and cut short so that a runaway
-// line does not flood the terminal.
-std::string Quoted(std::string_view text) {
-  constexpr size_t kShown = 40;
-  if (text.size() > kShown) return "\"" + std::string(text.substr(0, kShown)) + "...\"";
-  return "\"" + std::string(text) + "\"";
-}
+// A field as the message shows it: quoted, escaped, and cut short so that a
+// runaway line does not flood the terminal.
+std::string Quoted(std::string_view text) { return "\"" + Printable(text, 40) + "\""; }
 
 enum class NumberStatus { kOk, kNotANumber, kOutOfRange };
 
@@ -154,79 +152,258 @@ bool ParseClick(const std::vector<std::string_view>& fields, ClickEvent& event,
   return true;
 }
 
+// One line, without its newline: an event, nothing (blank or comment), or
+// false with `message` set.
+bool ParseLine(std::string_view line, std::optional<Event>& event, std::string& message) {
+  event.reset();
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  if (const size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+  const std::vector<std::string_view> fields = SplitFields(line);
+  if (fields.empty()) return true;
+
+  if (fields[0] == "scroll") {
+    ScrollEvent scroll;
+    if (!ParseScroll(fields, scroll, message)) return false;
+    event = scroll;
+  } else if (fields[0] == "click") {
+    ClickEvent click;
+    if (!ParseClick(fields, click, message)) return false;
+    event = click;
+  } else if (fields[0] == "paint") {
+    if (fields.size() != 1) {
+      message = "paint takes no fields; unexpected " + Quoted(fields[1]);
+      return false;
+    }
+    event = PaintEvent{};
+  } else {
+    message = "unknown event " + Quoted(fields[0]) + " (expected scroll, click or paint)";
+    return false;
+  }
+  return true;
+}
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// Splits the bytes it is fed into lines and parses each as it completes. A
+// line split across two pieces is kept until its end, never beyond the limit.
+class StreamParser {
+ public:
+  StreamParser(std::string_view fileName, const std::function<void(const Event&)>& each)
+      : fileName_(fileName), each_(each) {}
+
+  // False once a line has been refused.
+  bool Feed(std::string_view piece) {
+    while (!error_ && !piece.empty()) {
+      if (pending_.empty()) {
+        // Runs of empty lines are only counted.
+        size_t blank = 0;
+        while (blank < piece.size() && piece[blank] == '\n') ++blank;
+        line_ += blank;
+        piece.remove_prefix(blank);
+        if (blank > 0) started_ = true;
+        if (piece.empty()) break;
+      }
+      const size_t end = piece.find('\n');
+      if (end == std::string_view::npos) {
+        if (pending_.size() + piece.size() > kMaxLineLength + 1) return (error_ = TooLong(line_ + 1), false);
+        pending_.append(piece);
+        break;
+      }
+      if (pending_.empty()) {
+        Line(piece.substr(0, end));
+      } else {
+        if (pending_.size() + end > kMaxLineLength + 1) return (error_ = TooLong(line_ + 1), false);
+        pending_.append(piece.substr(0, end));
+        Line(pending_);
+        pending_.clear();
+      }
+      piece.remove_prefix(end + 1);
+    }
+    return !error_;
+  }
+
+  // The last line, when the file does not end in a newline.
+  bool Finish() {
+    if (!error_ && !pending_.empty()) {
+      Line(pending_);
+      pending_.clear();
+    }
+    return !error_;
+  }
+
+  std::optional<ParseError>& error() { return error_; }
+
+ private:
+  void Line(std::string_view line) {
+    ++line_;
+    if (!started_ && line.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+      line.remove_prefix(kByteOrderMark.size());
+    }
+    started_ = true;
+    // The CR of a CRLF ending is allowed beyond the limit.
+    std::string_view content = line;
+    if (!content.empty() && content.back() == '\r') content.remove_suffix(1);
+    if (content.size() > kMaxLineLength) {
+      error_ = TooLong(line_);
+      return;
+    }
+    std::optional<Event> event;
+    std::string message;
+    if (!ParseLine(line, event, message)) {
+      error_ = ParseError{std::string(fileName_), line_, message};
+    } else if (event) {
+      each_(*event);
+    }
+  }
+
+  ParseError TooLong(uint64_t line) const {
+    return ParseError{std::string(fileName_), line,
+                      "the line is longer than " + std::to_string(kMaxLineLength) +
+                          " bytes; no event needs so many"};
+  }
+
+  std::string_view fileName_;
+  const std::function<void(const Event&)>& each_;
+  uint64_t line_ = 0;
+  bool started_ = false;
+  std::string pending_;
+  std::optional<ParseError> error_;
+};
+
+// The length of the UTF-8 sequence at the front of `bytes` and its code
+// point, or 0 when it is not a whole, shortest-form sequence.
+size_t DecodeUtf8(std::string_view bytes, uint32_t& codePoint) {
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  const unsigned char lead = byte(0);
+  if (lead < 0x80) {
+    codePoint = lead;
+    return 1;
+  }
+  size_t length = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;  // no surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (bytes.size() < length) return 0;
+  if (byte(1) < low || byte(1) > high) return 0;
+  codePoint = lead & (0x7F >> length);
+  for (size_t i = 1; i < length; ++i) {
+    if ((byte(i) & 0xC0) != 0x80) return 0;
+    codePoint = (codePoint << 6) | (byte(i) & 0x3F);
+  }
+  return length;
+}
+
+// Characters a terminal does not show as themselves: C1 controls, and the
+// invisible and direction-changing format characters that could hide or
+// reorder what a message says.
+bool IsHidden(uint32_t c) {
+  return (c >= 0x80 && c <= 0x9F) || c == 0xAD || (c >= 0x200B && c <= 0x200F) ||
+         (c >= 0x2028 && c <= 0x202E) || (c >= 0x2060 && c <= 0x2069) || c == 0xFEFF;
+}
+
+std::string Hex(uint32_t value, int digits) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string text;
+  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) text += kDigits[(value >> shift) & 0xF];
+  return text;
+}
+
 }  // namespace
 
+std::string FormatEvent(const Event& event) {
+  if (const auto* scroll = std::get_if<ScrollEvent>(&event)) {
+    return "scroll " + (scroll->bar ? std::to_string(*scroll->bar) : std::string("none")) + " " +
+           std::to_string(scroll->code) + " " + std::to_string(scroll->pos);
+  }
+  if (const auto* click = std::get_if<ClickEvent>(&event)) return "click " + std::to_string(click->id);
+  return "paint";
+}
+
 std::string ParseError::ToString() const {
-  if (line == 0) return file + ": " + message;
-  return file + ":" + std::to_string(line) + ": " + message;
+  if (line == 0) return Printable(file) + ": " + message;
+  return Printable(file) + ":" + std::to_string(line) + ": " + message;
 }
 
 ParsedEvents ParseEvents(std::string_view text, std::string_view fileName) {
   ParsedEvents result;
-  int lineNumber = 0;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(start, end - start);
-    start = end + 1;
-    ++lineNumber;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-
-    const std::vector<std::string_view> fields = SplitFields(line);
-    if (fields.empty() || fields[0][0] == '#') continue;
-
-    std::string message;
-    bool ok = false;
-    if (fields[0] == "scroll") {
-      ScrollEvent event;
-      ok = ParseScroll(fields, event, message);
-      if (ok) result.events.emplace_back(event);
-    } else if (fields[0] == "click") {
-      ClickEvent event;
-      ok = ParseClick(fields, event, message);
-      if (ok) result.events.emplace_back(event);
-    } else if (fields[0] == "paint") {
-      ok = fields.size() == 1;
-      if (ok) {
-        result.events.emplace_back(PaintEvent{});
-      } else {
-        message = "paint takes no fields; unexpected " + Quoted(fields[1]);
-      }
-    } else {
-      message = "unknown event " + Quoted(fields[0]) + " (expected scroll, click or paint)";
-    }
-    if (!ok) {
-      result.events.clear();
-      result.error = ParseError{std::string(fileName), lineNumber, message};
-      return result;
-    }
+  const std::function<void(const Event&)> collect = [&](const Event& event) {
+    result.events.push_back(event);
+  };
+  StreamParser parser(fileName, collect);
+  if (!parser.Feed(text) || !parser.Finish()) {
+    result.events.clear();
+    result.error = std::move(parser.error());
   }
   return result;
 }
 
-ParsedEvents ReadEvents(const std::string& path) {
+std::optional<ParseError> ReadEvents(const std::string& path,
+                                     const std::function<void(const Event&)>& each) {
   const bool standardInput = path == "-";
   const std::string name = standardInput ? "standard input" : path;
-  ParsedEvents failed;
   std::FILE* file = standardInput ? stdin : std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    failed.error = ParseError{name, 0, std::string("cannot open: ") + std::strerror(errno)};
-    return failed;
-  }
-  std::string text;
-  char buffer[65536];
+  if (file == nullptr) return ParseError{name, 0, std::string("cannot open: ") + std::strerror(errno)};
+  StreamParser parser(name, each);
+  std::array<char, 65536> buffer;
   size_t count = 0;
-  while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, count);
+  bool parsed = true;
+  while (parsed && (count = std::fread(buffer.data(), 1, buffer.size(), file)) > 0) {
+    parsed = parser.Feed(std::string_view(buffer.data(), count));
+  }
   // A folder opens but does not read; that must not pass for an empty file.
-  const bool readError = std::ferror(file) != 0;
+  const bool readError = parsed && std::ferror(file) != 0;
   const int readErrno = errno;
   if (!standardInput) std::fclose(file);
-  if (readError) {
-    failed.error = ParseError{name, 0, std::string("cannot read: ") + std::strerror(readErrno)};
-    return failed;
+  if (readError) return ParseError{name, 0, std::string("cannot read: ") + std::strerror(readErrno)};
+  if (parsed) parser.Finish();
+  return std::move(parser.error());
+}
+
+ParsedEvents ReadEvents(const std::string& path) {
+  ParsedEvents result;
+  result.error = ReadEvents(path, [&](const Event& event) { result.events.push_back(event); });
+  if (result.error) result.events.clear();
+  return result;
+}
+
+std::string Printable(std::string_view bytes, size_t maxCharacters) {
+  std::string text;
+  size_t characters = 0;
+  while (!bytes.empty()) {
+    if (characters == maxCharacters) return text + "...";
+    uint32_t c = 0;
+    const size_t length = DecodeUtf8(bytes, c);
+    if (length == 0) {
+      text += "\\x" + Hex(static_cast<unsigned char>(bytes[0]), 2);
+      bytes.remove_prefix(1);
+    } else {
+      if (c < 0x20 || c == 0x7F) {
+        text += "\\x" + Hex(c, 2);
+      } else if (c == '\\' || c == '"') {
+        text += '\\';
+        text += static_cast<char>(c);
+      } else if (IsHidden(c)) {
+        text += "\\u" + Hex(c, 4);
+      } else {
+        text.append(bytes.substr(0, length));
+      }
+      bytes.remove_prefix(length);
+    }
+    ++characters;
   }
-  return ParseEvents(text, name);
+  return text;
 }
 
 }  // namespace replay

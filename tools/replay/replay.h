@@ -1,5 +1,6 @@
 // Replaying the main window's events on the viewer without a window: the
-// events-file parser, the replay session, and the PNG and JSON outputs.
+// replay session, and the PNG and JSON outputs (the events and their parser
+// are in events.h).
 // Links only the core plus libpng and nlohmann-json (kept out of this header).
 #pragma once
 
@@ -12,67 +13,11 @@
 #include <variant>
 #include <vector>
 
+#include "tools/replay/events.h"
 #include "viewer/software_canvas.h"
 #include "viewer/view_state.h"
 
 namespace replay {
-
-// ---- Events -----------------------------------------------------------------
-
-// A WM_VSCROLL. `bar` is the sending control's id, empty for a message that
-// names no control; `code` is the scroll code, `pos` the signed thumb position.
-struct ScrollEvent {
-  std::optional<int> bar;
-  uint32_t code = 0;
-  int32_t pos = 0;
-
-  friend bool operator==(const ScrollEvent&, const ScrollEvent&) = default;
-};
-
-// BN_CLICKED of one of the viewer's buttons: 1002, 1007, 1009 or 1010 (the
-// parser lets no other id through; a Session ignores any other id).
-struct ClickEvent {
-  int id = 0;
-
-  friend bool operator==(const ClickEvent&, const ClickEvent&) = default;
-};
-
-// A WM_PAINT: one frame of the current state.
-struct PaintEvent {
-  friend bool operator==(const PaintEvent&, const PaintEvent&) = default;
-};
-
-using Event = std::variant<ScrollEvent, ClickEvent, PaintEvent>;
-
-// Where and why an events file was refused. `line` counts from 1.
-struct ParseError {
-  std::string file;
-  int line = 0;
-  std::string message;
-
-  // "FILE:LINE: MESSAGE", the form the command line prints.
-  std::string ToString() const;
-};
-
-// Either the events in file order, or the first bad line (events then empty).
-struct ParsedEvents {
-  std::vector<Event> events;
-  std::optional<ParseError> error;
-};
-
-// Parses the text of an events file, one event a line:
-//   scroll BAR CODE POS   BAR an int32 id or `none`; CODE 0..8, a name
-//                         SB_LINEUP..SB_ENDSCROLL or any uint32; POS an int32
-//   click ID              ID 1002, 1007, 1009 or 1010
-//   paint
-// Fields are separated by spaces or tabs; blank lines and lines whose first
-// non-blank character is `#` are skipped; a CR before the newline is ignored.
-// `fileName` only names the file in the error.
-ParsedEvents ParseEvents(std::string_view text, std::string_view fileName);
-
-// Reads an events file (`-` is standard input) and parses it. A file that
-// cannot be read is reported as a ParseError with line 0.
-ParsedEvents ReadEvents(const std::string& path);
 
 // ---- Replay -----------------------------------------------------------------
 
@@ -155,10 +100,35 @@ bool EncodePng(const Image& image, std::vector<unsigned char>& bytes, std::strin
 // Any PNG the codec reads, converted to 0xFFRRGGBB.
 bool DecodePng(const std::vector<unsigned char>& bytes, Image& image, std::string& error);
 
-// Writes `bytes` to `path` through a temporary file in the same folder that is
-// renamed into place, so the old file stays whole until the new one is;
-// `-` is standard output. On failure `error` says what and where.
+// One output of a run: `path` is a file name or `-` for standard output.
+struct OutputFile {
+  std::string path;
+  std::string_view bytes;
+};
+
+// Writes every output or none, as far as the system allows. A regular file
+// (also one reached through a symbolic link, which stays a link) is written
+// under a temporary name beside it and renamed over it only once every
+// output is complete, keeping an existing file's mode; a file the user may
+// not write is refused, as a shell's `>` would. Anything else (a FIFO, a
+// terminal, a device, /dev/stdout, `-`) is written straight into, after the
+// temporaries and before the renames. On failure every temporary is removed
+// and `error` says what and where.
+bool WriteOutputs(const std::vector<OutputFile>& outputs, std::string& error);
 bool WriteOutput(const std::string& path, std::string_view bytes, std::string& error);
+
+// A file of the command line and the option that names it.
+struct NamedFile {
+  std::string option;
+  std::string path;  // `-`: standard input for the events, standard output for an output
+};
+
+// Says which two files of a run are one file: two outputs, or an output and
+// the events file when that is a regular file. Files are compared by device
+// and inode, and a file that does not exist yet by its name with every
+// symbolic link resolved, never by spelling.
+std::optional<std::string> FindSameFile(const std::optional<NamedFile>& events,
+                                        const std::vector<NamedFile>& outputs);
 
 bool WritePng(const std::string& path, const Image& image, std::string& error);
 bool ReadPng(const std::string& path, Image& image, std::string& error);
