@@ -195,8 +195,14 @@ class StreamParser {
   bool Feed(std::string_view piece) {
     while (!error_ && !piece.empty()) {
       if (pending_.empty()) {
-        // Runs of empty lines are only counted.
+        // Runs of empty lines are only counted, a block at a time where they
+        // are long.
+        static const std::string kBlock(256, '\n');
         size_t blank = 0;
+        while (piece.size() - blank >= kBlock.size() &&
+               std::memcmp(piece.data() + blank, kBlock.data(), kBlock.size()) == 0) {
+          blank += kBlock.size();
+        }
         while (blank < piece.size() && piece[blank] == '\n') ++blank;
         line_ += blank;
         piece.remove_prefix(blank);
