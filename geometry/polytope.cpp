@@ -1,10 +1,13 @@
 // Builds the hypercube by extrusion and indexes the edges of every face.
 #include "geometry/polytope.h"
 
+#include <cassert>
+
 void Extrude(Polytope& polytope, double dT, double dX, double dY, double dZ) {
   const int32_t v = polytope.vertexCount;
   const int32_t e = polytope.edgeCount;
   const int32_t f = polytope.faceCount;
+  assert(ExtrusionFits({v, e, f}) && "the extrusion would write past kTableCapacity");
   const double d[4] = {dT, dX, dY, dZ};
 
   for (int32_t i = 0; i < v; ++i) {
@@ -56,6 +59,17 @@ void IndexFaceEdges(Polytope& polytope) {
 }
 
 }  // namespace
+
+// The four extrusions of BuildHypercube, each from the counts the last left.
+constexpr bool HypercubeExtrusionsFit() {
+  PolytopeCounts counts{1, 0, 0};
+  for (int axis = 0; axis < 4; ++axis) {
+    if (!ExtrusionFits(counts)) return false;
+    counts = Extruded(counts);
+  }
+  return true;
+}
+static_assert(HypercubeExtrusionsFit(), "the hypercube's extrusions fit the tables");
 
 void BuildHypercube(Polytope& polytope) {
   const double corner = -static_cast<double>(kHalfSize);

@@ -39,8 +39,34 @@ struct Polytope {
   int32_t faceEdges[kTableCapacity][4];
 };
 
-// Doubles the polytope along the offset (dT, dX, dY, dZ). The caller keeps the
-// result within the tables: 2V <= 40, 2E + V <= 40 and 2F + E <= 40.
+// The table counts of a polytope.
+struct PolytopeCounts {
+  int32_t vertices;
+  int32_t edges;
+  int32_t faces;
+};
+
+// The counts after one extrusion of a polytope with these counts.
+constexpr PolytopeCounts Extruded(PolytopeCounts c) {
+  return {2 * c.vertices, 2 * c.edges + c.vertices, 2 * c.faces + c.edges};
+}
+
+// Whether an extrusion of a polytope with these counts stays within the
+// tables: every row it writes lies below the capacity.
+constexpr bool ExtrusionFits(PolytopeCounts c) {
+  const int64_t v = c.vertices;
+  const int64_t e = c.edges;
+  const int64_t f = c.faces;
+  return v >= 0 && e >= 0 && f >= 0 && 2 * v <= kTableCapacity && 2 * e + v <= kTableCapacity &&
+         2 * f + e <= kTableCapacity;
+}
+
+// A single vertex extruded once along each of the four axes.
+inline constexpr PolytopeCounts kHypercubeCounts =
+    Extruded(Extruded(Extruded(Extruded({1, 0, 0}))));
+
+// Doubles the polytope along the offset (dT, dX, dY, dZ). Precondition,
+// asserted: ExtrusionFits of its counts.
 void Extrude(Polytope& polytope, double dT, double dX, double dY, double dZ);
 
 // Rebuilds every table from scratch: the hypercube with vertices at +-200.

@@ -10,11 +10,13 @@ inline constexpr int kFrameSize = 400;
 inline constexpr int kFrameLeft = 150;
 inline constexpr int kFrameTop = 70;
 inline constexpr double kPixelOffset = 200.0;
-inline constexpr int kProjectedCapacity = 20;
+inline constexpr int kProjectedCapacity = 20;  // vertices a frame can project
 
 // Column or row of a projected Y or Z: the sum rounded to a double, then
 // truncated towards zero.
 int PixelOf(double coordinate);
 
 // Keeps nothing between frames; projects the section points along X in place.
+// Precondition, asserted: the polytope has at most kProjectedCapacity vertices
+// and its edges name them.
 void RenderFrame(Viewer& viewer, DrawingSurface& surface);

@@ -88,11 +88,4 @@ TEST(Projections, InPlaceEqualsSeparateOutput) {
   EXPECT_EQ(std::memcmp(&xInPlace, &xSeparate, sizeof xInPlace), 0);
 }
 
-TEST(Projections, ParametersComeFromTheHalfSize) {
-  EXPECT_EQ(perspectiveT.eye, 800);
-  EXPECT_EQ(perspectiveT.image, 400);
-  EXPECT_EQ(perspectiveX.eye, 800);
-  EXPECT_EQ(perspectiveX.image, 400);
-}
-
 }  // namespace

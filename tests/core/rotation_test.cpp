@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 
 namespace {
 
@@ -42,21 +43,46 @@ TEST_F(RotationTest, XyByNinetyTurnsPlusYTowardsPlusX) {
   }
 }
 
-TEST_F(RotationTest, MatrixEntriesOfEachPlane) {
-  struct Row {
-    RotationPlane plane;
-    int p, q;
-  } rows[] = {{RotationPlane::YZ, 2, 3}, {RotationPlane::XZ, 1, 3}, {RotationPlane::XY, 1, 2},
-              {RotationPlane::ZT, 0, 3}, {RotationPlane::YT, 0, 2}, {RotationPlane::XT, 0, 1}};
-  for (const Row& row : rows) {
-    SetPlaneAngle(rotations, row.plane, 30);
-    const PlaneRotation& m = rotations.planeRotations[IndexOf(row.plane)];
-    EXPECT_EQ(m.m[row.p][row.p], rotations.lastCos);
-    EXPECT_EQ(m.m[row.p][row.q], rotations.lastSin);
-    EXPECT_EQ(m.m[row.q][row.p], -rotations.lastSin);
-    EXPECT_EQ(m.m[row.q][row.q], rotations.lastCos);
-    EXPECT_NEAR(rotations.lastSin, 0.5, 1e-15);
+// A quarter turn in each plane, worked out by hand from the rule that a
+// positive turn in the plane of axes p < q takes +q into +p: the point
+// (T, X, Y, Z) = (10, 20, 30, 40) and where it must land.
+struct QuarterTurn {
+  const char* name;
+  RotationPlane plane;
+  double expected[4];  // T, X, Y, Z
+};
+
+void PrintTo(const QuarterTurn& c, std::ostream* os) { *os << c.name; }
+
+class QuarterTurnTest : public ::testing::TestWithParam<QuarterTurn> {};
+
+TEST_P(QuarterTurnTest, MovesOnlyThePlanesTwoCoordinates) {
+  static RotationState rotations{};
+  rotations.degreeFactor = kDegree;
+  InitPlaneRotations(rotations);
+  static Polytope polytope{};
+  polytope.vertexCount = 1;
+  polytope.vertices[0] = Point4{{10, 20, 30, 40}};
+  SetPlaneAngle(rotations, GetParam().plane, 90);
+  RotatePolytope(rotations, GetParam().plane, polytope);
+  for (int axis = 0; axis < 4; ++axis) {
+    EXPECT_NEAR(polytope.vertices[0][axis], GetParam().expected[axis], 1e-13) << "axis " << axis;
   }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Planes, QuarterTurnTest,
+    ::testing::Values(QuarterTurn{"YZTakesZIntoY", RotationPlane::YZ, {10, 20, 40, -30}},
+                      QuarterTurn{"XZTakesZIntoX", RotationPlane::XZ, {10, 40, 30, -20}},
+                      QuarterTurn{"XYTakesYIntoX", RotationPlane::XY, {10, 30, -20, 40}},
+                      QuarterTurn{"ZTTakesZIntoT", RotationPlane::ZT, {40, 20, 30, -10}},
+                      QuarterTurn{"YTTakesYIntoT", RotationPlane::YT, {30, 20, -10, 40}},
+                      QuarterTurn{"XTTakesXIntoT", RotationPlane::XT, {20, -10, 30, 40}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(RotationTest, ThirtyDegreesHaveASineOfOneHalf) {
+  SetPlaneAngle(rotations, RotationPlane::XY, 30);
+  EXPECT_NEAR(rotations.lastSin, 0.5, 1e-15);
 }
 
 TEST_F(RotationTest, StepAndOppositeStepRestoreThePoseWithinRounding) {

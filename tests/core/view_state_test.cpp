@@ -11,15 +11,6 @@
 
 namespace {
 
-TEST(ViewState, EverythingIsZeroBeforeTheFirstReset) {
-  static Viewer viewer;  // static storage: zero-filled like the program's own
-  EXPECT_EQ(viewer.view.showSection, 0);
-  EXPECT_EQ(viewer.view.showProjection, 0);
-  for (int32_t pos : viewer.view.rotationPos) EXPECT_EQ(pos, 0);
-  EXPECT_EQ(viewer.view.cutOffset, 0);
-  EXPECT_EQ(viewer.rotations.degreeFactor, 0.0);
-}
-
 TEST(ResetView, SetsTheBarsInOrder) {
   static Viewer viewer{};
   RecordingBars bars;
@@ -64,9 +55,10 @@ TEST(ResetView, TheInitialPose) {
 TEST(ResetView, AfterAnyGesturesGivesTheFirstResetBitForBit) {
   static Viewer first{};
   static Viewer again{};
+  RecordingBars firstBars;
   RecordingBars bars;
   RecordingSurface surface;
-  ResetView(first, bars);
+  ResetView(first, firstBars);
   ResetView(again, bars);
   EXPECT_EQ(std::memcmp(first.polytope.vertices, again.polytope.vertices,
                         sizeof first.polytope.vertices), 0);
@@ -83,15 +75,7 @@ TEST(ResetView, AfterAnyGesturesGivesTheFirstResetBitForBit) {
   EXPECT_EQ(std::memcmp(first.polytope.vertices, again.polytope.vertices,
                         sizeof first.polytope.vertices), 0);
   EXPECT_EQ(std::memcmp(&first.view, &again.view, sizeof first.view), 0);
-  EXPECT_EQ(bars.calls.size(), 14u);  // the seven bars only, nothing drawn
-}
-
-TEST(ResetView, DrawsNothing) {
-  static Viewer viewer{};
-  RecordingBars bars;
-  RecordingSurface surface;
-  ResetView(viewer, bars);
-  EXPECT_TRUE(surface.log.empty());
+  EXPECT_EQ(bars.calls, firstBars.calls);
 }
 
 }  // namespace

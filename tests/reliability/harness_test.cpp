@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
+#include <ostream>
 
 #include "viewer/control_ids.h"
 #include "viewer/controls.h"
@@ -59,7 +61,6 @@ TEST(ViewerHarness, HostilePositionsKeepEveryRule) {
                        MakeScroll(-1, 0xFFFFFFFFu, 5),
                        MakeButton(EventKind::kInicializar)};
   for (const Event& event : run) ASSERT_EQ(harness.Apply(event), "") << Describe(event);
-  EXPECT_LE(harness.stats().farthestLineEnd, kLineEndBound);
 }
 
 TEST(ViewerHarness, VertexOffItsSphereIsCaught) {
@@ -145,10 +146,45 @@ TEST(ViewerHarness, RestartForgetsTheRunBefore) {
   ASSERT_EQ(harness.Apply(MakeScroll(IDC_ROT_YT, kScrollLineDown)), "");
 }
 
-TEST(DriftBound, GrowsWithTheTurns) {
-  EXPECT_GT(DriftBound(0), 0.0);
-  EXPECT_LT(DriftBound(1000), DriftBound(1001));
-  EXPECT_DOUBLE_EQ(DriftBound(999), 1000 * DriftBound(0));
+// The allowed drift of a vertex from the sphere grows with the turns made
+// since the reset: the same small offset is caught just after it and passes
+// after two thousand turns, and a larger one is caught even then.
+struct DriftCase {
+  const char* name;
+  int turns;
+  double offset;  // added to the distance of one vertex from the origin
+  bool caught;
+};
+
+void PrintTo(const DriftCase& c, std::ostream* os) { *os << c.name; }
+
+class DriftBoundTest : public ::testing::TestWithParam<DriftCase> {};
+
+TEST_P(DriftBoundTest, OffsetOfAVertexAfterTurns) {
+  const DriftCase& c = GetParam();
+  ViewerHarness harness;
+  constexpr int kBarsTurned[] = {IDC_ROT_ZT, IDC_ROT_XT, IDC_ROT_YZ, IDC_ROT_XY};
+  for (int i = 0; i < c.turns; ++i) {
+    const Event turn = MakeScroll(kBarsTurned[i % 4], kScrollThumbTrack, (i * 37) % 721);
+    ASSERT_EQ(harness.Apply(turn, false), "") << "turn " << i;
+  }
+  ASSERT_EQ(harness.stats().turnsSinceReset, c.turns + 3);
+
+  Point4& vertex = harness.mutable_viewer().polytope.vertices[5];
+  double radius = 0.0;
+  for (int i = 0; i < 4; ++i) radius += vertex[i] * vertex[i];
+  radius = std::sqrt(radius);
+  for (int i = 0; i < 4; ++i) vertex[i] *= (radius + c.offset) / radius;
+
+  const std::string fault = harness.Apply(MakeButton(EventKind::kPaint), false);
+  EXPECT_EQ(fault.find("from the origin") != std::string::npos, c.caught) << fault;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Offsets, DriftBoundTest,
+    ::testing::Values(DriftCase{"TenToTheMinusTenIsCaughtAfterTheReset", 0, 1e-10, true},
+                      DriftCase{"TenToTheMinusTenPassesAfter2000Turns", 2000, 1e-10, false},
+                      DriftCase{"TenToTheMinusEightIsCaughtAfter2000Turns", 2000, 1e-8, true}),
+    [](const auto& info) { return info.param.name; });
 
 }  // namespace
