@@ -5,12 +5,17 @@
 #include <algorithm>
 #include <cstring>
 #include <set>
+#include <sstream>
+#include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "res/embedded_resources.h"
 #include "res/resource.h"
 #include "res_test_support.h"
 #include "version_block.h"
+#include "viewer/bars.h"
 
 namespace {
 
@@ -171,6 +176,33 @@ TEST(MainDialog, LabelRowPutsEachNameOverItsBar) {
   EXPECT_EQ(row.find("TRS"), 2u);
   EXPECT_EQ(row.find("YZ"), 12u);
   EXPECT_EQ(row.find("XT"), 46u);
+}
+
+// The viewer's table of bars and the dialog agree: every scroll bar of the
+// dialog is a row of the table, and from left to right the label row names
+// them with the table's labels.
+TEST(MainDialog, LabelRowNamesTheBarsOfTheViewersTable) {
+  auto d = Script().dialog(IDD_MAIN_DIALOG);
+  const auto scrollBars = std::count_if(d.controls.begin(), d.controls.end(),
+                                        [](const auto& k) { return k.className == u"SCROLLBAR"; });
+  EXPECT_EQ(scrollBars, kBarCount);
+
+  std::vector<std::pair<int, std::string>> labelsByX;
+  for (const BarRow& bar : kBars) {
+    const auto control = std::find_if(d.controls.begin(), d.controls.end(),
+                                      [&](const auto& k) { return k.id == bar.id; });
+    ASSERT_NE(control, d.controls.end()) << bar.label;
+    EXPECT_EQ(control->className, u"SCROLLBAR") << bar.label;
+    labelsByX.emplace_back(control->x, bar.label);
+  }
+  std::sort(labelsByX.begin(), labelsByX.end());
+  std::vector<std::string> tableLabels;
+  for (const auto& [x, label] : labelsByX) tableLabels.push_back(label);
+
+  std::vector<std::string> words;
+  std::istringstream row(U8(d.controls[11].title.text));
+  for (std::string word; row >> word;) words.push_back(word);
+  EXPECT_EQ(words, tableLabels);
 }
 
 TEST(MainDialog, OnlyButtonsTakeTheTab) {
