@@ -7,6 +7,7 @@
 #include <QImage>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <cwchar>
@@ -313,6 +314,67 @@ void BM_OnVScrollLineDown(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_OnVScrollLineDown);
+
+// Steps of the kinds the handlers take: arrow steps, the reset angles, thumb
+// drags short and long, hostile 16-bit and 32-bit differences.
+constexpr int32_t kStepMix[64] = {
+    4,     -4,    4,      4,     -4,   68,     32,    346,   4,     -4,    1,     -1,   17,
+    -29,   90,    180,    -270,  360,  4,      -4,    719,   -720,  235,   -470,  4,    -4,
+    123,   -77,   45,     -45,   4,    -4,     32767, -32768, 65535, -65535, 4,    -4,   297,
+    -351,  681,   1000,   -2000, 4,    -4,     12345, -54321, 4,     -4,    7,     -7,   4,
+    -4,    2147483647, -2147483647 - 1, 100000, -100000, 4, -4, 8, -8, 12, -12, 4};
+
+// SetPlaneAngle as it was with the host's sin and cos, for the comparison.
+void HostSetPlaneAngle(RotationState& rotations, RotationPlane plane, int32_t degrees) {
+  const double theta = static_cast<double>(degrees) * rotations.degreeFactor;
+  rotations.lastSin = std::sin(theta);
+  rotations.lastCos = std::cos(theta);
+  const PlaneAxes axes = AxesOf(plane);
+  PlaneRotation& matrix = rotations.planeRotations[IndexOf(plane)];
+  matrix.m[axes.p][axes.q] = rotations.lastSin;
+  matrix.m[axes.p][axes.p] = rotations.lastCos;
+  matrix.m[axes.q][axes.p] = -rotations.lastSin;
+  matrix.m[axes.q][axes.q] = rotations.lastCos;
+}
+
+// The 64 steps of the mix with our sine and cosine, in turns with the same 64
+// through the host's; the ratio is ours over the host's.
+void BM_PairSetPlaneAngleHost(benchmark::State& state) {
+  auto ours = ResetViewer();
+  auto host = ResetViewer();
+  TimeInTurns(
+      state,
+      [&] {
+        for (int32_t degrees : kStepMix) SetPlaneAngle(ours->rotations, RotationPlane::XY, degrees);
+        benchmark::DoNotOptimize(ours->rotations);
+        benchmark::ClobberMemory();
+      },
+      [&] {
+        for (int32_t degrees : kStepMix) HostSetPlaneAngle(host->rotations, RotationPlane::XY, degrees);
+        benchmark::DoNotOptimize(host->rotations);
+        benchmark::ClobberMemory();
+      });
+}
+BENCHMARK(BM_PairSetPlaneAngleHost);
+
+// The arrow step alone, ours and the host's in turns, 64 times each.
+void BM_PairArrowStepHost(benchmark::State& state) {
+  auto ours = ResetViewer();
+  auto host = ResetViewer();
+  TimeInTurns(
+      state,
+      [&] {
+        for (int i = 0; i < 64; ++i) SetPlaneAngle(ours->rotations, RotationPlane::XY, kRotationStep);
+        benchmark::DoNotOptimize(ours->rotations);
+        benchmark::ClobberMemory();
+      },
+      [&] {
+        for (int i = 0; i < 64; ++i) HostSetPlaneAngle(host->rotations, RotationPlane::XY, kRotationStep);
+        benchmark::DoNotOptimize(host->rotations);
+        benchmark::ClobberMemory();
+      });
+}
+BENCHMARK(BM_PairArrowStepHost);
 
 }  // namespace
 

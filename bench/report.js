@@ -115,6 +115,10 @@ paired('RenderFrame both, in turns with the floor', 'BM_PairRenderFrameFloor',
        {target: 1.5, kind: 'max', ratioOf: '× floor'});
 paired('RenderFrame both, in turns with QPainter', 'BM_PairCanvasQPainter',
        {target: 1.0, kind: 'max', ratioOf: '× QPainter'});
+paired('64 × SetPlaneAngle, mixed steps, ours in turns with host sin/cos', 'BM_PairSetPlaneAngleHost',
+       {target: 2.0, kind: 'max', ratioOf: '× host sin/cos'});
+paired('64 × SetPlaneAngle, 4° steps, ours in turns with host sin/cos', 'BM_PairArrowStepHost',
+       {target: 2.0, kind: 'max', ratioOf: '× host sin/cos'});
 counted('Heap allocations per frame', 'BM_RenderFrame/both', 'allocs_per_frame', 0);
 counted('Heap allocations per scroll event', 'BM_OnVScrollLineDown', 'allocs_per_event', 0);
 timed('four-js: HyperMesh + HyperSlice update', 'FourJs_MeshAndSliceUpdateFrame',

@@ -25,6 +25,12 @@ constexpr double kEvalRelError = 0x1p-64;
 // absolute (the parts of pi/2 beyond the last, times the quotient).
 constexpr double kReductionRelError = 0x1p-100;
 constexpr double kReductionAbsError = 0x1p-153;
+// Below this magnitude x is its own reduced argument.
+constexpr double kNoReduction = 0.78;
+// The short reduction, for |r| > 2^-12: the parts from P4 on, times the
+// quotient, stay below 2^26 * 2^-107, and the one rounding of hl below 2^-106.
+constexpr double kShortReductionFloor = 0x1p-12;
+constexpr double kShortReductionAbsError = 0x1p-80;
 
 struct DoubleDouble {
   double hi;
@@ -39,6 +45,12 @@ inline DoubleDouble TwoSum(double a, double b) {
   return {s, err};
 }
 
+// The same for |a| >= |b| (or a zero), in three operations.
+inline DoubleDouble FastTwoSum(double a, double b) {
+  const double s = a + b;
+  return {s, b - (s - a)};
+}
+
 // Splits a into two halves of 26 bits each, for the exact product below.
 inline void Split(double a, double& hi, double& lo) {
   const double c = 134217729.0 * a;  // 2^27 + 1
@@ -46,15 +58,37 @@ inline void Split(double a, double& hi, double& lo) {
   lo = a - hi;
 }
 
-// Error-free product (Dekker), exact while nothing overflows or underflows.
-inline DoubleDouble TwoProd(double a, double b) {
+constexpr void ConstSplit(double a, double& hi, double& lo) {
+  const double c = 134217729.0 * a;
+  hi = c - (c - a);
+  lo = a - hi;
+}
+
+// Error-free product (Dekker) of a and b given with their halves, exact while
+// nothing overflows or underflows.
+inline DoubleDouble TwoProdSplit(double a, double ah, double al, double b, double bh, double bl) {
   const double p = a * b;
-  double ah, al, bh, bl;
-  Split(a, ah, al);
-  Split(b, bh, bl);
   const double err = ((ah * bh - p) + ah * bl + al * bh) + al * bl;
   return {p, err};
 }
+
+// The halves of the table's leading sines and cosines, split once.
+struct SplitRow {
+  double sinHi, sinLo, cosHi, cosLo;
+};
+struct SplitTable {
+  SplitRow rows[kTablePoints];
+  constexpr const SplitRow& operator[](int i) const { return rows[i]; }
+};
+constexpr SplitTable MakeSplitTable() {
+  SplitTable table{};
+  for (int i = 0; i < kTablePoints; ++i) {
+    ConstSplit(kSinCosTable[i][0], table.rows[i].sinHi, table.rows[i].sinLo);
+    ConstSplit(kSinCosTable[i][2], table.rows[i].cosHi, table.rows[i].cosLo);
+  }
+  return table;
+}
+constexpr SplitTable kSplitTable = MakeSplitTable();
 
 inline double Abs(double a) { return a < 0.0 ? -a : a; }
 
@@ -64,50 +98,65 @@ inline double NearestInteger(double a) {
   return (a + kShift) - kShift;
 }
 
-}  // namespace
-
-bool RoundsSurely(double hi, double lo, double bound, double& rounded) {
-  const uint64_t bits = BitsOf(hi);
-  const int exponent = static_cast<int>((bits >> 52) & 0x7ff);
-  if (exponent < 64 || exponent == 0x7ff) return false;  // zero, tiny or not finite
-  // Half the gap from hi to its neighbour on lo's side; below a power of two
-  // the gap toward zero is half as wide.
-  const bool powerOfTwo = (bits & ((uint64_t{1} << 52) - 1)) == 0;
-  const bool towardZero = (hi < 0.0) != (lo < 0.0) && lo != 0.0;
-  const int halfGapExponent = exponent - ((powerOfTwo && towardZero) ? 54 : 53);
-  const double halfGap = DoubleOf(static_cast<uint64_t>(halfGapExponent) << 52);
-  // The margin is exact when |lo| is at least half of halfGap and otherwise at
-  // least halfGap / 2 within one rounding; the factor 2 covers both roundings.
-  const double margin = halfGap - Abs(lo);
-  if (margin > 2.0 * bound) {
+// Every real within `bound` of hi + lo rounds to hi when hi + (lo + 2 bound)
+// and hi + (lo - 2 bound) both round to hi: were some such real at or past
+// the midpoint g beyond hi, lo +- 2 bound would pass g by more than bound,
+// and its rounding, within 2^-53 of it, would still be past g (bound is far
+// above 2^-53 g). Results this small never come from the fast path.
+[[gnu::always_inline]] inline bool Decide(double hi, double lo, double bound, double& rounded) {
+  if (!(Abs(hi) >= 0x1p-900)) return false;  // zero, tiny or NaN
+  const double up = hi + (lo + 2.0 * bound);
+  const double down = hi + (lo - 2.0 * bound);
+  if (up == hi && down == hi) {
     rounded = hi;
     return true;
   }
   return false;
 }
 
-FastResult FastSinCos(double x) {
-  FastResult result{};
+[[gnu::always_inline]] inline void Fast(double x, FastResult& result) {
+  result.valid = false;
   const double ax = Abs(x);
-  if (!(ax >= kTinyArgument && ax < kFastLimit)) return result;  // NaN fails too
+  if (!(ax >= kTinyArgument && ax < kFastLimit)) return;  // NaN fails too
 
-  // x - k pi/2 = (x - k P0 - k P1) - k P2 - ... - k P6; the first two
-  // differences are exact, the later ones are summed without error.
-  const double k = NearestInteger(x * kTwoOverPi);
-  const double r1 = (x - k * kPiOverTwoPart[0]) - k * kPiOverTwoPart[1];
-  DoubleDouble acc{r1, 0.0};
-  double tail = 0.0;
-  for (int i = 2; i < kPiOverTwoParts; ++i) {
-    const DoubleDouble s = TwoSum(acc.hi, -(k * kPiOverTwoPart[i]));
-    acc.hi = s.hi;
-    tail += s.lo;
+  // x - k pi/2 = a + hh + hl, with a = i/128 from the table, |hh + hl| a
+  // little over 1/256 at most, hl small beside 2^-53: below pi/4, k = 0
+  // and hh = x - a exactly.
+  double index;
+  double hh;
+  double hl = 0.0;
+  double reductionError = 0.0;
+  int quadrant = 0;
+  if (ax < kNoReduction) {
+    index = NearestInteger(x * 128.0);
+    hh = x - index * 0x1p-7;  // exact
+  } else {
+    // (x - k P0) - k P1 is exact; then, at more than 2^-12 from a multiple
+    // of pi/2, P2 and P3 are enough, and a comes from that first difference.
+    const double k = NearestInteger(x * kTwoOverPi);
+    quadrant = static_cast<int>(static_cast<int64_t>(k) & 3);
+    const double r1 = (x - k * kPiOverTwoPart[0]) - k * kPiOverTwoPart[1];
+    if (Abs(r1) > kShortReductionFloor) {
+      index = NearestInteger(r1 * 128.0);
+      const DoubleDouble h = TwoSum(r1 - index * 0x1p-7, -(k * kPiOverTwoPart[2]));
+      hh = h.hi;
+      hl = h.lo - k * kPiOverTwoPart[3];
+      reductionError = kShortReductionAbsError;
+    } else {
+      DoubleDouble acc{r1, 0.0};
+      double tail = 0.0;
+      for (int i = 2; i < kPiOverTwoParts; ++i) {
+        const DoubleDouble s = TwoSum(acc.hi, -(k * kPiOverTwoPart[i]));
+        acc.hi = s.hi;
+        tail += s.lo;
+      }
+      const DoubleDouble r = TwoSum(acc.hi, tail);
+      reductionError = kReductionRelError * Abs(r.hi) + kReductionAbsError;
+      index = NearestInteger(r.hi * 128.0);
+      hh = r.hi - index * 0x1p-7;  // exact
+      hl = r.lo;
+    }
   }
-  const DoubleDouble r = TwoSum(acc.hi, tail);
-  const double reductionError = kReductionRelError * Abs(r.hi) + kReductionAbsError;
-  const int quadrant = static_cast<int>(static_cast<int64_t>(k) & 3);
-
-  // r = a + h with a = i/128 from the table and |h| <= 1/256.
-  const double index = NearestInteger(r.hi * 128.0);
   const int i = static_cast<int>(index);
   const int row = i < 0 ? -i : i;
   const double sign = i < 0 ? -1.0 : 1.0;
@@ -115,30 +164,32 @@ FastResult FastSinCos(double x) {
   const double sinALo = sign * kSinCosTable[row][1];
   const double cosAHi = kSinCosTable[row][2];
   const double cosALo = kSinCosTable[row][3];
-  const double hh = r.hi - index * 0x1p-7;  // exact
-  const double hl = r.lo;
 
-  // cos h - 1 and sin h - h, from the series; hl enters cos h - 1 at first
-  // order only, and sin h - h not at all (both below the bound).
+  // cos h - 1 and sin h - h for h = hh + hl, from the series; hl enters at
+  // first order (its square is far below the bound).
   const double h2 = hh * hh;
   const double cosHm1 = h2 * (-0.5 + h2 * (1.0 / 24.0 - h2 * (1.0 / 720.0))) - hh * hl;
-  const double sinHmH = hh * h2 * (-1.0 / 6.0 + h2 * (1.0 / 120.0 - h2 * (1.0 / 5040.0)));
+  const double sinHmH =
+      hh * h2 * (-1.0 / 6.0 + h2 * (1.0 / 120.0 - h2 * (1.0 / 5040.0))) - 0.5 * h2 * hl;
 
   // sin(a + h) = sin a + cos a * h + (sin a (cos h - 1) + cos a (sin h - h))
-  const DoubleDouble cosAh = TwoProd(cosAHi, hh);
+  double hhHi, hhLo;
+  Split(hh, hhHi, hhLo);
+  const DoubleDouble cosAh = TwoProdSplit(cosAHi, kSplitTable[row].cosHi, kSplitTable[row].cosLo, hh, hhHi, hhLo);
   const double sinSmall = sinAHi * cosHm1 + cosAHi * sinHmH;
-  const DoubleDouble sinLead = TwoSum(sinAHi, cosAh.hi);
+  const DoubleDouble sinLead = FastTwoSum(sinAHi, cosAh.hi);  // |sin a| > 2^-8 or 0
   const double sinRest =
       sinLead.lo + (sinALo + (cosAh.lo + (cosAHi * hl + cosALo * hh) + sinSmall));
-  const DoubleDouble sinR = TwoSum(sinLead.hi, sinRest);
+  const DoubleDouble sinR = FastTwoSum(sinLead.hi, sinRest);
 
   // cos(a + h) = cos a - sin a * h + (cos a (cos h - 1) - sin a (sin h - h))
-  const DoubleDouble sinAh = TwoProd(sinAHi, hh);
+  const DoubleDouble sinAh = TwoProdSplit(sinAHi, sign * kSplitTable[row].sinHi,
+                                          sign * kSplitTable[row].sinLo, hh, hhHi, hhLo);
   const double cosSmall = cosAHi * cosHm1 - sinAHi * sinHmH;
-  const DoubleDouble cosLead = TwoSum(cosAHi, -sinAh.hi);
+  const DoubleDouble cosLead = FastTwoSum(cosAHi, -sinAh.hi);
   const double cosRest =
       cosLead.lo + (cosALo + (-sinAh.lo - (sinAHi * hl + sinALo * hh) + cosSmall));
-  const DoubleDouble cosR = TwoSum(cosLead.hi, cosRest);
+  const DoubleDouble cosR = FastTwoSum(cosLead.hi, cosRest);
 
   // The quadrant: sin x = sin r, cos r, -sin r, -cos r; cos x one step on.
   const DoubleDouble quarter[4] = {sinR, cosR, {-sinR.hi, -sinR.lo}, {-cosR.hi, -cosR.lo}};
@@ -151,6 +202,17 @@ FastResult FastSinCos(double x) {
   result.cosLo = c.lo;
   result.cosBound = kEvalRelError * Abs(c.hi) + reductionError;
   result.valid = true;
+}
+
+}  // namespace
+
+bool RoundsSurely(double hi, double lo, double bound, double& rounded) {
+  return Decide(hi, lo, bound, rounded);
+}
+
+FastResult FastSinCos(double x) {
+  FastResult result;
+  Fast(x, result);
   return result;
 }
 
@@ -158,7 +220,8 @@ FastResult FastSinCos(double x) {
 
 void SinCos(double x, double& sine, double& cosine) {
   using namespace trig_detail;
-  const FastResult fast = FastSinCos(x);
+  FastResult fast;
+  Fast(x, fast);
   if (!fast.valid) {
     if (x - x != 0.0) {  // infinite or NaN
       sine = cosine = x - x;
@@ -171,8 +234,8 @@ void SinCos(double x, double& sine, double& cosine) {
     }
     return;
   }
-  if (!RoundsSurely(fast.sinHi, fast.sinLo, fast.sinBound, sine)) sine = AccurateSin(x);
-  if (!RoundsSurely(fast.cosHi, fast.cosLo, fast.cosBound, cosine)) cosine = AccurateCos(x);
+  if (!Decide(fast.sinHi, fast.sinLo, fast.sinBound, sine)) sine = AccurateSin(x);
+  if (!Decide(fast.cosHi, fast.cosLo, fast.cosBound, cosine)) cosine = AccurateCos(x);
 }
 
 double Sin(double x) {
