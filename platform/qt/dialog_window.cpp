@@ -2,13 +2,17 @@
 // image, the frames copied into it, the system menu and the ways of closing.
 #include "platform/qt/dialog_window.h"
 
+#include <QAccessible>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QShortcut>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <span>
 
 #include "platform/qt/handles.h"
@@ -22,6 +26,7 @@ namespace {
 constexpr std::uint32_t kWsVisible = 0x10000000;
 constexpr std::uint32_t kWsDisabled = 0x08000000;
 constexpr std::uint32_t kWsTabStop = 0x00010000;
+constexpr std::uint32_t kWsGroup = 0x00020000;
 constexpr std::uint32_t kBsTypeMask = 0x0000000F;
 constexpr std::uint32_t kBsDefPushButton = 0x00000001;
 constexpr std::uint32_t kBsGroupBox = 0x00000007;
@@ -68,8 +73,17 @@ QString FromUtf16(const std::u16string& text) {
 // row of bar names, keep their places.
 void SetStaticText(QLabel* label, const QString& text) {
   label->setProperty(kSourceTextProperty, text);
-  QString shown = text;
-  shown.replace(QChar(u' '), QChar(0x2004));
+  auto shownOf = [](QString part) { return part.replace(QChar(u' '), QChar(0x2004)); };
+  QString shown = shownOf(text);
+  // Broken into lines here, by the Win32 rule, not by the toolkit's (which
+  // also breaks after "/" and "-").
+  if (label->wordWrap() && label->width() > 0) {
+    const QFontMetrics metrics(label->font());
+    shown = WrapStaticText(text, label->width(),
+                           [&](const QString& part) { return metrics.horizontalAdvance(shownOf(part)); })
+                .join(QChar(u'\n'));
+    shown = shownOf(shown);
+  }
   label->setText(shown);
 }
 
@@ -119,17 +133,20 @@ DialogWindow::DialogWindow(CDialog& owner, UINT templateId, QWidget* parent)
     : QDialog(parent), owner_(owner), canvas_(*this) {
   const resources::DialogTemplate dialogTemplate =
       Resources().dialog(static_cast<std::uint16_t>(templateId));
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  // A dialog without an owner is the program's own window, as Win32 gives a
+  // task-bar button to it; the others are modal and transient for their owner.
+  setWindowFlags((parent == nullptr ? Qt::Window : Qt::Dialog) | Qt::CustomizeWindowHint |
+                 Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setWindowTitle(FromUtf16(dialogTemplate.caption));
   setFont(DialogFont());
-  setModal(true);
+  setModal(parent != nullptr);
   const QRect client = MapDialogRect(0, 0, dialogTemplate.cx, dialogTemplate.cy);
   setFixedSize(client.size());
   setAttribute(Qt::WA_OpaquePaintEvent);
   Register(this);
 
   for (const auto& control : dialogTemplate.controls) BuildControl(control);
+  NameScrollBars();
   // Win32 stacks the first control of a template on top; so must we, or a
   // group box made later would sit over the buttons inside it.
   for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) (*it)->raise();
@@ -144,8 +161,13 @@ DialogWindow::DialogWindow(CDialog& owner, UINT templateId, QWidget* parent)
   Register(&systemMenu_);
   QAction* close = systemMenu_.addAction(QStringLiteral("&Cerrar\tAlt+F4"));
   close->setData(static_cast<uint>(SC_CLOSE));
-  auto* shortcut = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
-  connect(shortcut, &QShortcut::activated, this, [this] { ShowSystemMenu(mapToGlobal(QPoint(0, 0))); });
+  // Alt+Space as on Windows, and the context-menu keys of Linux desktops,
+  // whose window managers keep Alt+Space for their own menu.
+  for (const QKeySequence& keys : {QKeySequence(Qt::ALT | Qt::Key_Space), QKeySequence(Qt::Key_Menu),
+                                   QKeySequence(Qt::SHIFT | Qt::Key_F10)}) {
+    auto* shortcut = new QShortcut(keys, this);
+    connect(shortcut, &QShortcut::activated, this, [this] { ShowSystemMenu(mapToGlobal(QPoint(0, 0))); });
+  }
 }
 
 DialogWindow::~DialogWindow() {
@@ -224,12 +246,56 @@ void DialogWindow::BuildControl(const resources::DialogControl& control) {
     widget->setFocusPolicy(Qt::NoFocus);
   }
   widget->setGeometry(rect);
+  if (auto* label = qobject_cast<QLabel*>(widget); label != nullptr && label->wordWrap()) {
+    SetStaticText(label, label->property(kSourceTextProperty).toString());
+  }
   widget->setProperty(kControlIdProperty, control.id);
   widget->setProperty(kControlClassProperty, className);
   widget->setEnabled((style & kWsDisabled) == 0);
   widget->setVisible((style & kWsVisible) != 0);
+  widget->installEventFilter(this);
   Register(widget);
   controls_.push_back(widget);
+  styles_.push_back(style);
+}
+
+void DialogWindow::NameScrollBars() {
+  // A bar is named after the word of the text over it (a row of names above
+  // a row of bars): the word of the nearest static above whose letters lie
+  // nearest to the bar's middle.
+  for (QWidget* widget : controls_) {
+    auto* bar = qobject_cast<ScrollBarWidget*>(widget);
+    if (bar == nullptr) continue;
+    const int middle = bar->geometry().center().x();
+    QString best;
+    int bestDistance = 0;
+    int bestGap = 0;
+    for (QWidget* other : controls_) {
+      auto* label = qobject_cast<QLabel*>(other);
+      if (label == nullptr || !label->pixmap().isNull() || label->geometry().bottom() > bar->geometry().top()) continue;
+      const int gap = bar->geometry().top() - label->geometry().bottom();
+      const QString shown = label->text();
+      const QFontMetrics metrics(label->font());
+      for (qsizetype start = 0; start < shown.size();) {
+        if (shown[start].isSpace()) {
+          ++start;
+          continue;
+        }
+        qsizetype end = start;
+        while (end < shown.size() && !shown[end].isSpace()) ++end;
+        const int left = label->x() + metrics.horizontalAdvance(shown.left(start));
+        const int right = label->x() + metrics.horizontalAdvance(shown.left(end));
+        const int distance = std::abs((left + right) / 2 - middle);
+        if (best.isEmpty() || gap < bestGap || (gap == bestGap && distance < bestDistance)) {
+          best = shown.mid(start, end - start);
+          bestDistance = distance;
+          bestGap = gap;
+        }
+        start = end;
+      }
+    }
+    if (!best.isEmpty()) bar->setAccessibleName(best);
+  }
 }
 
 QWidget* DialogWindow::control(int id) const {
@@ -237,6 +303,93 @@ QWidget* DialogWindow::control(int id) const {
     if (widget->property(kControlIdProperty).toInt() == id) return widget;
   }
   return nullptr;
+}
+
+QWidget* DialogWindow::nextTabItem(const QWidget* from, bool previous) const {
+  const int count = static_cast<int>(controls_.size());
+  const auto at = std::find(controls_.begin(), controls_.end(), from);
+  const int start = at != controls_.end() ? static_cast<int>(at - controls_.begin()) : (previous ? 0 : count - 1);
+  for (int step = 1; step <= count; ++step) {
+    const int index = ((previous ? start - step : start + step) % count + count) % count;
+    QWidget* widget = controls_[index];
+    if ((styles_[index] & kWsTabStop) != 0 && widget->isEnabled() && !widget->isHidden()) return widget;
+  }
+  return nullptr;
+}
+
+QWidget* DialogWindow::nextGroupItem(const QWidget* from, bool previous) const {
+  // The walk of the Win32 dialog manager as Wine does it: always forward and
+  // round the end of the template; a WS_GROUP control met on the way starts
+  // a stretch that is skipped until the walk is back at `from`, and the walk
+  // then resumes at the last WS_GROUP control seen. Going back, the answer is
+  // the last control the walk accepted before it returned to `from`.
+  const int count = static_cast<int>(controls_.size());
+  const auto at = std::find(controls_.begin(), controls_.end(), from);
+  if (count == 0 || at == controls_.end()) return nullptr;
+  const int origin = static_cast<int>(at - controls_.begin());
+  auto eligible = [this](int index) { return controls_[index]->isEnabled() && !controls_[index]->isHidden(); };
+  int answer = origin;
+  int index = origin;
+  int lastGroup = -1;
+  bool looped = false;
+  bool skipping = false;
+  for (int guard = 0; guard < 4 * count + 4; ++guard) {
+    int next = index + 1;
+    if (next == count) {
+      next = 0;
+      if (looped) break;
+      looped = true;
+    }
+    index = next;
+    if ((styles_[index] & kWsGroup) != 0) {
+      lastGroup = index;
+      skipping = true;
+    }
+    if (index == origin) {
+      if (!skipping || lastGroup == index) break;
+      index = lastGroup;
+      skipping = false;
+      looped = false;
+    }
+    if (!skipping && eligible(index)) {
+      answer = index;
+      if (!previous) break;
+    }
+  }
+  return answer != origin ? controls_[answer] : nullptr;
+}
+
+bool DialogWindow::focusNextPrevChild(bool next) {
+  // Tab and Shift+Tab, whichever control has the focus.
+  QWidget* target = nextTabItem(focusWidget(), !next);
+  if (target != nullptr) target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+  return true;
+}
+
+bool DialogWindow::eventFilter(QObject* watched, QEvent* event) {
+  // The arrows move the focus within the group, unless the control takes the
+  // arrows itself (a scroll bar does).
+  if (event->type() != QEvent::KeyPress || qobject_cast<ScrollBarWidget*>(watched) != nullptr) {
+    return QDialog::eventFilter(watched, event);
+  }
+  auto* key = static_cast<QKeyEvent*>(event);
+  if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return QDialog::eventFilter(watched, event);
+  bool previous = false;
+  switch (key->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Left:
+      previous = true;
+      break;
+    case Qt::Key_Down:
+    case Qt::Key_Right:
+      break;
+    default:
+      return QDialog::eventFilter(watched, event);
+  }
+  if (QWidget* target = nextGroupItem(qobject_cast<QWidget*>(watched), previous)) {
+    target->setFocus(Qt::OtherFocusReason);
+  }
+  return true;
 }
 
 QWidget* DialogWindow::firstTabStop() const {
@@ -311,6 +464,16 @@ std::intptr_t DialogWindow::DefaultProc(UINT message, std::uintptr_t wParam, std
 void DialogWindow::FrameCopied(const QRect& rect) {
   const QRect shown = rect.intersected(QRect(QPoint(0, 0), size()));
   if (shown.isEmpty()) return;
+  ++framesCopied_;
+  if (picture_ == nullptr) {
+    // The square frames land in is the picture a screen reader names.
+    picture_ = new PictureWidget(this);
+    picture_->setAccessibleName(windowTitle());
+    picture_->setGeometry(shown);
+    picture_->lower();
+    framesToShow_ += shown;  // its showing paints nothing of the dialog's own
+    picture_->show();
+  }
   if (painting_) {
     frameAfterPaint_ += shown;
     return;
@@ -322,12 +485,17 @@ void DialogWindow::FrameCopied(const QRect& rect) {
 void DialogWindow::paintEvent(QPaintEvent* event) {
   EnsureClientImage();
   const QRegion asked = event->region();
-  // A paint that only puts copied frames on screen is no paint of the dialog:
-  // the client image already holds them.
-  const bool framesOnly = !framesToShow_.isEmpty() && framesToShow_.contains(asked.boundingRect()) &&
-                          (asked - framesToShow_).isEmpty();
+  // A paint that only puts copied frames on screen, or that only lies under
+  // controls repainting themselves, is no paint of the dialog: the client
+  // image already holds it, and a Win32 control's own repaint never reaches
+  // its dialog's WM_PAINT.
+  QRegion controls;
+  for (QWidget* widget : controls_) {
+    if (!widget->isHidden()) controls += widget->geometry();
+  }
+  const bool clientImageHoldsIt = (asked - framesToShow_ - controls).isEmpty();
   framesToShow_ = QRegion();
-  if (!framesOnly) {
+  if (!clientImageHoldsIt) {
     painting_ = true;
     paintRect_ = asked.boundingRect();
     frameAfterPaint_ = QRegion();
@@ -363,6 +531,11 @@ void DialogWindow::closeEvent(QCloseEvent* event) {
 }
 
 void DialogWindow::contextMenuEvent(QContextMenuEvent* event) {
+  // The menu key opens the system menu through its shortcut.
+  if (event->reason() == QContextMenuEvent::Keyboard) {
+    event->accept();
+    return;
+  }
   // The window menu of a Win32 window, offered on a right click in the
   // dialog's free area (the window manager keeps its own menu to itself).
   if (childAt(event->pos()) != nullptr) {

@@ -79,6 +79,17 @@ class DialogWindow final : public QDialog {
   QWidget* control(int id) const;
   // Where the first TRUE-returning OnInitDialog puts the focus.
   QWidget* firstTabStop() const;
+  // The dialog manager's moves of the focus: the next (or previous) control
+  // with WS_TABSTOP, and the next (or previous) control of the group, both in
+  // template order and skipping hidden and disabled controls. Null when
+  // nothing qualifies.
+  QWidget* nextTabItem(const QWidget* from, bool previous) const;
+  QWidget* nextGroupItem(const QWidget* from, bool previous) const;
+  // The top-level window the program runs in (it has no owner): a normal
+  // application window, not modal, with a task-bar entry.
+  bool isMainWindow() const { return parentWidget() == nullptr; }
+  // Frames copied into the client image since the window was made.
+  int framesCopied() const { return framesCopied_; }
 
   // The client area as last painted: default painting and frames land here.
   QImage& clientImage() {
@@ -116,6 +127,8 @@ class DialogWindow final : public QDialog {
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  public slots:
   void reject() override;
@@ -123,11 +136,15 @@ class DialogWindow final : public QDialog {
 
  private:
   void BuildControl(const resources::DialogControl& control);
+  void NameScrollBars();
   void SendCommand(int id, UINT notifyCode, QWidget* from);
   void EnsureClientImage();
 
   CDialog& owner_;
   std::vector<QWidget*> controls_;
+  std::vector<std::uint32_t> styles_;  // each control's style bits, in template order
+  QWidget* picture_ = nullptr;         // where frames land, for accessibility
+  int framesCopied_ = 0;
   QImage client_;
   WindowCanvas canvas_;
   bool painting_ = false;

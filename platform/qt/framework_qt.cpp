@@ -1,9 +1,12 @@
 // The framework layer on Qt 6 Widgets: the members of the framework's classes,
 // over the dialog windows, the handles and the widgets of this backend.
+#include <QEventLoop>
 #include <QLabel>
 #include <QPainter>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "platform/framework.h"
 #include "platform/qt/dialog_window.h"
@@ -178,6 +181,10 @@ std::intptr_t CDialog::DoModal() {
       owner = WidgetOf(app->m_pMainWnd->m_hWnd);
     }
   }
+  // With no owner named, a dialog opened while another runs belongs to the
+  // one on top, as Win32 programs find their owner among the active windows.
+  static std::vector<DialogWindow*> running;
+  if (owner == nullptr && !running.empty()) owner = running.back();
   std::unique_ptr<DialogWindow> window;
   try {
     window = std::make_unique<DialogWindow>(*this, m_nIDTemplate, owner);
@@ -186,8 +193,22 @@ std::intptr_t CDialog::DoModal() {
     return -1;
   }
   m_hWnd = qtfw::HandleOf(window.get());
+  running.push_back(window.get());
   if (OnInitDialog()) window->SetPendingFocus(window->firstTabStop());
-  int result = window->ended() ? window->result() : window->exec();
+  int result = window->result();
+  if (!window->ended()) {
+    if (window->isMainWindow()) {
+      // The program's window is no modal dialog: it runs in a loop of its own.
+      QEventLoop loop;
+      QObject::connect(window.get(), &QDialog::finished, &loop, &QEventLoop::quit);
+      window->show();
+      loop.exec();
+      result = window->result();
+    } else {
+      result = window->exec();
+    }
+  }
+  running.erase(std::find(running.begin(), running.end(), window.get()));
   window.reset();
   m_hWnd = nullptr;
   return result;

@@ -1,12 +1,18 @@
 // The Win32-like scroll bar: gestures become scroll codes; the thumb stays
 // where the program last put it.
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QWheelEvent>
 
 #include "platform/qt/widgets.h"
+
+#include <algorithm>
 
 namespace qtfw {
 
@@ -17,6 +23,7 @@ ScrollBarWidget::ScrollBarWidget(Qt::Orientation orientation, QWidget* parent)
   setSingleStep(0);
   repeat_.setSingleShot(true);
   connect(&repeat_, &QTimer::timeout, this, &ScrollBarWidget::Repeat);
+  connect(&blink_, &QTimer::timeout, this, &ScrollBarWidget::Blink);
 }
 
 QStyle::SubControl ScrollBarWidget::HitTest(const QPoint& point) const {
@@ -112,10 +119,113 @@ void ScrollBarWidget::mouseReleaseEvent(QMouseEvent* event) {
 // A double click is two clicks to the Win32 control.
 void ScrollBarWidget::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
 
-void ScrollBarWidget::wheelEvent(QWheelEvent* event) { event->ignore(); }
-// Keys never move the bar: it takes no focus, and the slider's own key
-// handling is skipped.
-void ScrollBarWidget::keyPressEvent(QKeyEvent* event) { QWidget::keyPressEvent(event); }
-void ScrollBarWidget::contextMenuEvent(QContextMenuEvent* event) { event->accept(); }
+void ScrollBarWidget::wheelEvent(QWheelEvent* event) {
+  event->accept();
+  const QPoint angle = event->angleDelta();
+  const int delta = angle.y() != 0 ? angle.y() : angle.x();
+  // A turn the other way starts a new notch.
+  if ((delta > 0 && wheelDelta_ < 0) || (delta < 0 && wheelDelta_ > 0)) wheelDelta_ = 0;
+  wheelDelta_ += delta;
+  while (wheelDelta_ >= kWheelNotch || wheelDelta_ <= -kWheelNotch) {
+    const bool up = wheelDelta_ > 0;  // turned away from the user
+    wheelDelta_ += up ? -kWheelNotch : kWheelNotch;
+    Send(up ? SB_LINEUP : SB_LINEDOWN, 0);
+    Send(SB_ENDSCROLL, 0);
+  }
+}
+
+void ScrollBarWidget::keyPressEvent(QKeyEvent* event) {
+  UINT code = 0;
+  switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Left: code = SB_LINEUP; break;
+    case Qt::Key_Down:
+    case Qt::Key_Right: code = SB_LINEDOWN; break;
+    case Qt::Key_PageUp: code = SB_PAGEUP; break;
+    case Qt::Key_PageDown: code = SB_PAGEDOWN; break;
+    case Qt::Key_Home: code = SB_TOP; break;
+    case Qt::Key_End: code = SB_BOTTOM; break;
+    default:
+      // Tab, Enter, Esc and the rest go on to the dialog; the slider's own
+      // key handling is skipped.
+      QWidget::keyPressEvent(event);
+      return;
+  }
+  event->accept();
+  if (std::find(keysDown_.begin(), keysDown_.end(), event->key()) == keysDown_.end()) {
+    keysDown_.push_back(event->key());
+  }
+  Send(code, 0);
+}
+
+void ScrollBarWidget::keyReleaseEvent(QKeyEvent* event) {
+  const auto held = std::find(keysDown_.begin(), keysDown_.end(), event->key());
+  if (held == keysDown_.end()) {
+    QWidget::keyReleaseEvent(event);
+    return;
+  }
+  event->accept();
+  // An auto-repeat comes as a release and a press; only the real release
+  // ends the scroll.
+  if (event->isAutoRepeat()) return;
+  keysDown_.erase(held);
+  Send(SB_ENDSCROLL, 0);
+}
+
+void ScrollBarWidget::focusInEvent(QFocusEvent* event) {
+  QScrollBar::focusInEvent(event);
+  blinkOn_ = true;
+  blink_.start(kBlinkMs);
+  update();
+}
+
+void ScrollBarWidget::focusOutEvent(QFocusEvent* event) {
+  QScrollBar::focusOutEvent(event);
+  blink_.stop();
+  blinkOn_ = false;
+  keysDown_.clear();
+  update();
+}
+
+void ScrollBarWidget::Blink() {
+  blinkOn_ = !blinkOn_;
+  update(PartRect(QStyle::SC_ScrollBarSlider));
+}
+
+void ScrollBarWidget::paintEvent(QPaintEvent* event) {
+  QScrollBar::paintEvent(event);
+  if (!blinkOn_) return;
+  // The thumb inverted, as the Win32 control shows its focus.
+  QPainter painter(this);
+  painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+  painter.fillRect(PartRect(QStyle::SC_ScrollBarSlider), Qt::white);
+}
+
+// The right button belongs to the bar; the menu key goes on to the dialog.
+void ScrollBarWidget::contextMenuEvent(QContextMenuEvent* event) {
+  if (event->reason() == QContextMenuEvent::Keyboard) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+}
+
+namespace {
+
+QAccessibleInterface* PictureAccessible(const QString& className, QObject* object) {
+  if (className != QLatin1String(PictureWidget::staticMetaObject.className()) || !object->isWidgetType()) {
+    return nullptr;
+  }
+  return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Graphic);
+}
+
+}  // namespace
+
+PictureWidget::PictureWidget(QWidget* parent) : QWidget(parent) {
+  static const bool installed = (QAccessible::installFactory(PictureAccessible), true);
+  (void)installed;
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  setFocusPolicy(Qt::NoFocus);
+}
 
 }  // namespace qtfw

@@ -39,4 +39,50 @@ void GroupBoxWidget::paintEvent(QPaintEvent* /*event*/) {
   painter.drawText(textRect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop, title());
 }
 
+QStringList WrapStaticText(const QString& text, int width, const std::function<int(const QString&)>& measure) {
+  QStringList lines;
+  for (const QString& paragraph : QString(text).remove(QChar(u'\r')).split(QChar(u'\n'))) {
+    QString line;
+    bool hasWord = false;
+    qsizetype at = 0;
+    while (at < paragraph.size()) {
+      qsizetype wordStart = at;
+      while (wordStart < paragraph.size() && paragraph[wordStart] == u' ') ++wordStart;
+      qsizetype wordEnd = wordStart;
+      while (wordEnd < paragraph.size() && paragraph[wordEnd] != u' ') ++wordEnd;
+      const QString spaces = paragraph.mid(at, wordStart - at);
+      QString word = paragraph.mid(wordStart, wordEnd - wordStart);
+      at = wordEnd;
+      if (word.isEmpty()) {
+        line += spaces;  // spaces that end the paragraph stay on its line
+        break;
+      }
+      if (measure(line + spaces + word) <= width) {
+        line += spaces + word;
+        hasWord = true;
+        continue;
+      }
+      if (hasWord) {
+        lines << line;  // the spaces at the break go
+        line.clear();
+      } else {
+        line += spaces;  // a paragraph's indent stays
+      }
+      // The word on a line of its own, broken where it overflows.
+      while (measure(line + word) > width) {
+        qsizetype fits = 0;
+        while (fits < word.size() && measure(line + word.left(fits + 1)) <= width) ++fits;
+        if (fits == 0 && line.isEmpty()) fits = 1;  // at least one letter a line
+        lines << line + word.left(fits);
+        line.clear();
+        word = word.mid(fits);
+      }
+      line += word;
+      hasWord = true;
+    }
+    lines << line;
+  }
+  return lines;
+}
+
 }  // namespace qtfw

@@ -37,13 +37,24 @@ namespace {
 
 // Runs `body` with the next dialog that opens, inside its modal loop, and ends
 // that dialog afterwards if `body` did not. The result tells whether it ran.
+// The dialog the user works in now: the modal one on top, else the
+// program's own window.
+DialogWindow* TopDialog() {
+  if (auto* modal = qobject_cast<DialogWindow*>(QApplication::activeModalWidget())) return modal;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    auto* window = qobject_cast<DialogWindow*>(widget);
+    if (window != nullptr && window->isMainWindow() && window->isVisible() && !window->ended()) return window;
+  }
+  return nullptr;
+}
+
 std::shared_ptr<bool> WhenDialogOpens(std::function<void(DialogWindow*)> body) {
   auto ran = std::make_shared<bool>(false);
-  QWidget* before = QApplication::activeModalWidget();
+  QWidget* before = TopDialog();
   auto* timer = new QTimer;
   auto waited = std::make_shared<int>(0);
   QObject::connect(timer, &QTimer::timeout, [timer, before, body, ran, waited] {
-    auto* window = qobject_cast<DialogWindow*>(QApplication::activeModalWidget());
+    DialogWindow* window = TopDialog();
     if (window == nullptr || window == before || !window->isVisible()) {
       if (++*waited > 2000) timer->deleteLater();  // no dialog came: give up
       return;
@@ -877,7 +888,7 @@ void ShellTest::hostileSystemCommands() {
       dlg.SendMessage(WM_SYSCOMMAND, id, 0);
       QVERIFY(window->isVisible());
       QVERIFY(!window->ended());
-      QCOMPARE(QApplication::activeModalWidget(), static_cast<QWidget*>(window));
+      QCOMPARE(TopDialog(), window);
     }
     // The close command ends the dialog.
     dlg.SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
