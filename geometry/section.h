@@ -25,4 +25,5 @@ struct SectionResult {
 void PointDifference(const Point4& a, const Point4& b, Point4& out);
 
 // Rewrites `section` with the section of `polytope` by T = cutOffset.
+// Precondition, asserted: the polytope's counts lie within its tables.
 void ComputeSection(const Polytope& polytope, int32_t cutOffset, SectionResult& section);

@@ -11,6 +11,7 @@
 #include "fakes.h"
 #include "geometry/polytope.h"
 #include "geometry/projection.h"
+#include "geometry/section.h"
 #include "viewer/frame.h"
 
 namespace {
@@ -43,6 +44,15 @@ void ExtrudeCounts(PolytopeCounts counts) {
   polytope->edgeCount = counts.edges;
   polytope->faceCount = counts.faces;
   Extrude(*polytope, 0, 0, 0, 1);
+}
+
+void SectionWithCounts(int32_t edges, int32_t faces) {
+  auto polytope = std::make_unique<Polytope>();
+  BuildHypercube(*polytope);
+  polytope->edgeCount = edges;
+  polytope->faceCount = faces;
+  auto section = std::make_unique<SectionResult>();
+  ComputeSection(*polytope, 0, *section);
 }
 
 void ProjectT(double t) {
@@ -99,6 +109,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "the extrusion would write past kTableCapacity"},
         BrokenCall{"ExtrudingANegativeCount", [] { ExtrudeCounts({-1, 0, 0}); },
                    "the extrusion would write past kTableCapacity"},
+        BrokenCall{"SectionOfOneEdgeMoreThanTheTable", [] { SectionWithCounts(41, 24); },
+                   "the polytope's counts lie outside its tables"},
+        BrokenCall{"SectionOfOneFaceMoreThanTheTable", [] { SectionWithCounts(32, 41); },
+                   "the polytope's counts lie outside its tables"},
         BrokenCall{"ProjectingAlongTFromTheEye", [] { ProjectT(800.0); },
                    "the point lies at or behind the eye on T"},
         BrokenCall{"ProjectingAlongTFromBehindTheEye", [] { ProjectT(1e9); },
@@ -135,6 +149,16 @@ TEST(PreconditionLimit, AnExtrusionThatFillsEveryTableRuns) {
   Extrude(*polytope, 0, 0, 0, 1);
   EXPECT_EQ(polytope->edgeCount, 40);
   EXPECT_EQ(polytope->faceCount, 39);
+}
+
+TEST(PreconditionLimit, ASectionOfFullTablesIsComputed) {
+  auto polytope = std::make_unique<Polytope>();
+  BuildHypercube(*polytope);
+  polytope->edgeCount = kTableCapacity;  // the rows past 32 join vertex 0 to itself
+  polytope->faceCount = kTableCapacity;
+  auto section = std::make_unique<SectionResult>();
+  ComputeSection(*polytope, 0, *section);
+  EXPECT_EQ(section->pointCount, 8);
 }
 
 TEST(PreconditionLimit, APointJustInFrontOfTheEyeIsProjected) {
