@@ -62,18 +62,17 @@ int32_t AsSigned(uint32_t raw) {
   return value;
 }
 
-Event DecodeScroll(ByteReader& in, uint8_t kind) {
-  Event event;
-  event.kind = EventKind::kScroll;
+ScrollEvent DecodeScroll(ByteReader& in, uint8_t kind) {
+  ScrollEvent event;
 
   const uint8_t idByte = in.Byte();
   // One slot per bar by row, then "no control", then another id.
   constexpr int kSlots = kBarCount + 2;
   const int slot = idByte % kSlots;
   if (slot < kBarCount) {
-    event.barId = kBars[slot].id;
+    event.bar = kBars[slot].id;
   } else if (slot == kBarCount + 1) {
-    event.barId = kOtherIds[(idByte / kSlots) % std::size(kOtherIds)];
+    event.bar = kOtherIds[(idByte / kSlots) % std::size(kOtherIds)];
   }  // slot kBarCount: the message names no control
 
   const uint8_t codeByte = in.Byte();
@@ -83,15 +82,14 @@ Event DecodeScroll(ByteReader& in, uint8_t kind) {
   if (kind & 0x80) {
     event.pos = AsSigned(in.Word());
   } else if (thumb) {
-    event.pos = InRange(RangeOfBar(event.barId.value_or(0)), in.Short());
+    event.pos = InRange(RangeOfBar(event.bar.value_or(0)), in.Short());
   }
   return event;
 }
 
-Event DecodeRawScroll(ByteReader& in) {
-  Event event;
-  event.kind = EventKind::kScroll;
-  if (in.Byte() & 1) event.barId = AsSigned(in.Word());
+ScrollEvent DecodeRawScroll(ByteReader& in) {
+  ScrollEvent event;
+  if (in.Byte() & 1) event.bar = AsSigned(in.Word());
   event.code = in.Word();
   event.pos = AsSigned(in.Word());
   return event;
@@ -105,32 +103,16 @@ std::vector<Event> DecodeEvents(const uint8_t* data, size_t size, size_t maxEven
   while (!in.empty() && events.size() < maxEvents) {
     const uint8_t kind = in.Byte();
     const int selector = kind & 0x0F;
-    Event event;
     if (selector <= 8) {
-      event = DecodeScroll(in, kind);
+      events.push_back(DecodeScroll(in, kind));
     } else if (selector >= 14) {
-      event = DecodeRawScroll(in);
+      events.push_back(DecodeRawScroll(in));
+    } else if (selector == 13) {
+      events.push_back(PaintEvent{});
     } else {
-      constexpr EventKind kButtons[] = {EventKind::kProyeccion, EventKind::kSeccion,
-                                        EventKind::kAmbos, EventKind::kInicializar,
-                                        EventKind::kPaint};
-      event.kind = kButtons[selector - 9];
+      constexpr int kButtons[] = {IDC_PROYECCION, IDC_SECCION, IDC_AMBOS, IDC_INICIALIZAR};
+      events.push_back(ClickEvent{kButtons[selector - 9]});
     }
-    events.push_back(event);
   }
   return events;
-}
-
-std::string Describe(const Event& event) {
-  switch (event.kind) {
-    case EventKind::kScroll:
-      return "scroll id=" + (event.barId ? std::to_string(*event.barId) : std::string("none")) +
-             " code=" + std::to_string(event.code) + " pos=" + std::to_string(event.pos);
-    case EventKind::kProyeccion: return "Proyeccion";
-    case EventKind::kSeccion: return "Seccion";
-    case EventKind::kAmbos: return "Ambos";
-    case EventKind::kInicializar: return "Inicializar";
-    case EventKind::kPaint: return "paint";
-  }
-  return "?";
 }

@@ -1,6 +1,6 @@
-// The user's and the window's messages as plain values, and the decoding of
-// arbitrary bytes into a run of them, so that fuzzing and the soak share one
-// description of what can arrive.
+// The decoding of arbitrary bytes into a run of the user's and the window's
+// messages, so that fuzzing and the soak share one description of what can
+// arrive.
 #pragma once
 
 #include <cstddef>
@@ -9,22 +9,18 @@
 #include <string>
 #include <vector>
 
-enum class EventKind : uint8_t { kScroll, kProyeccion, kSeccion, kAmbos, kInicializar, kPaint };
+#include "tools/replay/events.h"
 
-struct Event {
-  EventKind kind = EventKind::kPaint;
-  // Scroll messages only: the code, the thumb position and the sending
-  // control's id (empty when the message names no control).
-  uint32_t code = 0;
-  int32_t pos = 0;
-  std::optional<int> barId;
-};
+// The one event type of the events format (replay::Event), named here as
+// the harnesses and their tests use it.
+using replay::ClickEvent;
+using replay::Event;
+using replay::PaintEvent;
+using replay::ScrollEvent;
 
 inline Event MakeScroll(std::optional<int> barId, uint32_t code, int32_t pos = 0) {
-  return Event{EventKind::kScroll, code, pos, barId};
+  return ScrollEvent{barId, code, pos};
 }
-
-inline Event MakeButton(EventKind kind) { return Event{kind, 0, 0, std::nullopt}; }
 
 // Inclusive range of a bar's positions; an id that names no bar gets the
 // range of a rotation bar.
@@ -40,6 +36,3 @@ BarRange RangeOfBar(int barId);
 // space maps to gestures a real bar can make; the rest is hostile: any id
 // (or none), any 32-bit code and any 32-bit position.
 std::vector<Event> DecodeEvents(const uint8_t* data, size_t size, size_t maxEvents);
-
-// One line for a failure message, e.g. "scroll id=1003 code=5 pos=-7".
-std::string Describe(const Event& event);

@@ -61,26 +61,6 @@ std::string Write(const std::vector<replay::Event>& events) {
   return text;
 }
 
-Event ToHarnessEvent(const replay::Event& event) {
-  Event out;
-  if (const auto* scroll = std::get_if<replay::ScrollEvent>(&event)) {
-    out.kind = EventKind::kScroll;
-    out.barId = scroll->bar;
-    out.code = scroll->code;
-    out.pos = scroll->pos;
-  } else if (const auto* click = std::get_if<replay::ClickEvent>(&event)) {
-    switch (click->id) {
-      case IDC_PROYECCION: out.kind = EventKind::kProyeccion; break;
-      case IDC_SECCION: out.kind = EventKind::kSeccion; break;
-      case IDC_AMBOS: out.kind = EventKind::kAmbos; break;
-      default: out.kind = EventKind::kInicializar; break;
-    }
-  } else {
-    out.kind = EventKind::kPaint;
-  }
-  return out;
-}
-
 void CheckRefusal(std::string_view text, const replay::ParsedEvents& parsed) {
   const replay::ParseError& error = *parsed.error;
   const std::vector<size_t> starts = LineStarts(text);
@@ -126,7 +106,7 @@ void CheckAcceptance(std::string_view text, const replay::ParsedEvents& parsed) 
   const size_t played = std::min(parsed.events.size(), kMaxPlayed);
   tally.events += static_cast<long long>(played);
   for (size_t i = 0; i < played; ++i) {
-    const std::string fault = harness.Apply(ToHarnessEvent(parsed.events[i]), i + 1 == played);
+    const std::string fault = harness.Apply(parsed.events[i], i + 1 == played);
     if (!fault.empty()) Fail("viewer rule broken " + fault, text);
   }
 }

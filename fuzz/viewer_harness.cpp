@@ -168,28 +168,31 @@ void ViewerHarness::CopySquare(std::vector<uint32_t>& out) const {
 std::string ViewerHarness::Apply(const Event& event, bool checkPixels) {
   Viewer& viewer = *viewer_;
   DrawingSurface& surface = checkPixels ? static_cast<DrawingSurface&>(*surface_) : *fastSurface_;
-  switch (event.kind) {
-    case EventKind::kScroll:
-      OnVScroll(viewer, *bars_, surface, event.code, event.pos, event.barId);
-      if (event.barId && PlaneOfBar(*event.barId) &&
-          (event.code == kScrollLineUp || event.code == kScrollLineDown ||
-           event.code == kScrollThumbPosition || event.code == kScrollThumbTrack)) {
-        ++stats_.turnsSinceReset;
-      }
-      break;
-    case EventKind::kProyeccion: OnProyeccion(viewer, surface); break;
-    case EventKind::kSeccion: OnSeccion(viewer, surface); break;
-    case EventKind::kAmbos: OnAmbos(viewer, surface); break;
-    case EventKind::kInicializar:
-      OnInicializar(viewer, *bars_, surface);
-      stats_.turnsSinceReset = 3;
-      break;
-    case EventKind::kPaint: RenderFrame(viewer, surface); break;
+  if (const auto* scroll = std::get_if<ScrollEvent>(&event)) {
+    OnVScroll(viewer, *bars_, surface, scroll->code, scroll->pos, scroll->bar);
+    if (scroll->bar && PlaneOfBar(*scroll->bar) &&
+        (scroll->code == kScrollLineUp || scroll->code == kScrollLineDown ||
+         scroll->code == kScrollThumbPosition || scroll->code == kScrollThumbTrack)) {
+      ++stats_.turnsSinceReset;
+    }
+  } else if (const auto* click = std::get_if<ClickEvent>(&event)) {
+    switch (click->id) {
+      case IDC_PROYECCION: OnProyeccion(viewer, surface); break;
+      case IDC_SECCION: OnSeccion(viewer, surface); break;
+      case IDC_AMBOS: OnAmbos(viewer, surface); break;
+      case IDC_INICIALIZAR:
+        OnInicializar(viewer, *bars_, surface);
+        stats_.turnsSinceReset = 3;
+        break;
+      default: return "click " + std::to_string(click->id) + " names no button of the viewer";
+    }
+  } else {
+    RenderFrame(viewer, surface);
   }
   ++stats_.events;
   std::string fault = Check(event, checkPixels);
   if (!fault.empty()) {
-    fault = "after event " + std::to_string(stats_.events) + " (" + Describe(event) + "): " + fault;
+    fault = "after event " + std::to_string(stats_.events) + " (" + replay::FormatEvent(event) + "): " + fault;
   }
   return fault;
 }
@@ -202,7 +205,10 @@ std::string ViewerHarness::Check(const Event& event, bool checkPixels) {
   if (fault.empty()) fault = CheckSection();
   if (fault.empty() && checkPixels) fault = CheckPixels();
   if (fault.empty()) fault = CheckDrawnTwice(report.drawing, checkPixels);
-  if (fault.empty() && event.kind == EventKind::kInicializar) fault = CompareWithReset(checkPixels);
+  const auto* click = std::get_if<ClickEvent>(&event);
+  if (fault.empty() && click != nullptr && click->id == IDC_INICIALIZAR) {
+    fault = CompareWithReset(checkPixels);
+  }
   return fault;
 }
 

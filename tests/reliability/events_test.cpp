@@ -13,75 +13,60 @@ namespace {
 struct DecodeCase {
   const char* name;
   std::vector<uint8_t> bytes;
-  EventKind kind;
-  uint32_t code;
-  int32_t pos;
-  std::optional<int> barId;
+  Event first;
 };
-
-Event First(const std::vector<uint8_t>& bytes) {
-  const std::vector<Event> events = DecodeEvents(bytes.data(), bytes.size(), 100);
-  EXPECT_FALSE(events.empty());
-  return events.empty() ? Event{} : events.front();
-}
 
 class DecodeTest : public testing::TestWithParam<DecodeCase> {};
 
 TEST_P(DecodeTest, GivesTheMessage) {
-  const DecodeCase& c = GetParam();
-  const Event event = First(c.bytes);
-  EXPECT_EQ(event.kind, c.kind);
-  if (c.kind == EventKind::kScroll) {
-    EXPECT_EQ(event.code, c.code);
-    EXPECT_EQ(event.pos, c.pos);
-    EXPECT_EQ(event.barId, c.barId);
-  }
+  const std::vector<Event> events = DecodeEvents(GetParam().bytes.data(), GetParam().bytes.size(), 100);
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.front(), GetParam().first) << replay::FormatEvent(events.front());
 }
 
-const EventKind kScroll = EventKind::kScroll;
+ScrollEvent Scroll(uint32_t code, int32_t pos, std::optional<int> bar) { return {bar, code, pos}; }
 
 INSTANTIATE_TEST_SUITE_P(
     Bytes, DecodeTest,
     testing::Values(
-        DecodeCase{"LineDownOnXY", {0x00, 3, 1}, kScroll, 1, 0, IDC_ROT_XY},
-        DecodeCase{"LineUpOnTRS", {0x00, 0, 0}, kScroll, 0, 0, IDC_TRS},
-        DecodeCase{"MissingBytesReadAsZero", {0x00}, kScroll, 0, 0, IDC_TRS},
-        DecodeCase{"ThumbOnTRSStartsAtItsMinimum", {0x00, 0, 5, 0, 0}, kScroll, 5, -470, IDC_TRS},
-        DecodeCase{"ThumbOnTRSReachesItsMaximum", {0x00, 0, 4, 0xAC, 0x03}, kScroll, 4, 470, IDC_TRS},
-        DecodeCase{"ThumbOnTRSWrapsPastItsRange", {0x00, 0, 4, 0xAD, 0x03}, kScroll, 4, -470, IDC_TRS},
-        DecodeCase{"ThumbOnXTReachesTwoTurns", {0x00, 6, 5, 0xD0, 0x02}, kScroll, 5, 720, IDC_ROT_XT},
-        DecodeCase{"ThumbOnXTWrapsPastItsRange", {0x00, 6, 5, 0xD1, 0x02}, kScroll, 5, 0, IDC_ROT_XT},
-        DecodeCase{"NoControl", {0x00, 7, 1}, kScroll, 1, 0, std::nullopt},
-        DecodeCase{"ButtonIdIsNoBar", {0x00, 8, 1}, kScroll, 1, 0, IDC_PROYECCION},
-        DecodeCase{"IdZero", {0x00, 8 + 9 * 6, 1}, kScroll, 1, 0, 0},
-        DecodeCase{"EndScroll", {0x00, 1, 8}, kScroll, 8, 0, IDC_ROT_YZ},
-        DecodeCase{"CodeJustAboveTheKnownOnes", {0x00, 1, 9}, kScroll, 9, 0, IDC_ROT_YZ},
-        DecodeCase{"LargerCode", {0x00, 1, 99}, kScroll, 18, 0, IDC_ROT_YZ},
-        DecodeCase{"RawPositionOnAThumb", {0x80, 3, 4, 0, 0, 0, 0x80}, kScroll, 4, INT32_MIN,
-                   IDC_ROT_XY},
-        DecodeCase{"RawPositionOnAnArrow", {0x80, 3, 0, 0xFF, 0xFF, 0xFF, 0x7F}, kScroll, 0,
-                   INT32_MAX, IDC_ROT_XY},
+        DecodeCase{"LineDownOnXY", {0x00, 3, 1}, Scroll(1, 0, IDC_ROT_XY)},
+        DecodeCase{"LineUpOnTRS", {0x00, 0, 0}, Scroll(0, 0, IDC_TRS)},
+        DecodeCase{"MissingBytesReadAsZero", {0x00}, Scroll(0, 0, IDC_TRS)},
+        DecodeCase{"ThumbOnTRSStartsAtItsMinimum", {0x00, 0, 5, 0, 0}, Scroll(5, -470, IDC_TRS)},
+        DecodeCase{"ThumbOnTRSReachesItsMaximum", {0x00, 0, 4, 0xAC, 0x03}, Scroll(4, 470, IDC_TRS)},
+        DecodeCase{"ThumbOnTRSWrapsPastItsRange", {0x00, 0, 4, 0xAD, 0x03}, Scroll(4, -470, IDC_TRS)},
+        DecodeCase{"ThumbOnXTReachesTwoTurns", {0x00, 6, 5, 0xD0, 0x02}, Scroll(5, 720, IDC_ROT_XT)},
+        DecodeCase{"ThumbOnXTWrapsPastItsRange", {0x00, 6, 5, 0xD1, 0x02}, Scroll(5, 0, IDC_ROT_XT)},
+        DecodeCase{"NoControl", {0x00, 7, 1}, Scroll(1, 0, std::nullopt)},
+        DecodeCase{"ButtonIdIsNoBar", {0x00, 8, 1}, Scroll(1, 0, IDC_PROYECCION)},
+        DecodeCase{"IdZero", {0x00, 8 + 9 * 6, 1}, Scroll(1, 0, 0)},
+        DecodeCase{"EndScroll", {0x00, 1, 8}, Scroll(8, 0, IDC_ROT_YZ)},
+        DecodeCase{"CodeJustAboveTheKnownOnes", {0x00, 1, 9}, Scroll(9, 0, IDC_ROT_YZ)},
+        DecodeCase{"LargerCode", {0x00, 1, 99}, Scroll(18, 0, IDC_ROT_YZ)},
+        DecodeCase{"RawPositionOnAThumb", {0x80, 3, 4, 0, 0, 0, 0x80},
+                   Scroll(4, INT32_MIN, IDC_ROT_XY)},
+        DecodeCase{"RawPositionOnAnArrow", {0x80, 3, 0, 0xFF, 0xFF, 0xFF, 0x7F},
+                   Scroll(0, INT32_MAX, IDC_ROT_XY)},
         DecodeCase{"RawScrollWithAControl",
                    {14, 1, 0xEB, 0x03, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF},
-                   kScroll, 0xFFFFFFFFu, -2, IDC_ROT_XY},
-        DecodeCase{"RawScrollWithoutAControl", {15, 0, 5, 0, 0, 0, 7, 0, 0, 0}, kScroll, 5, 7,
-                   std::nullopt},
-        DecodeCase{"Proyeccion", {9}, EventKind::kProyeccion, 0, 0, std::nullopt},
-        DecodeCase{"Seccion", {10}, EventKind::kSeccion, 0, 0, std::nullopt},
-        DecodeCase{"Ambos", {11}, EventKind::kAmbos, 0, 0, std::nullopt},
-        DecodeCase{"Inicializar", {12}, EventKind::kInicializar, 0, 0, std::nullopt},
-        DecodeCase{"Paint", {13}, EventKind::kPaint, 0, 0, std::nullopt},
-        DecodeCase{"HighBitsOfAButtonAreIgnored", {0x7A}, EventKind::kSeccion, 0, 0,
-                   std::nullopt}),
+                   Scroll(0xFFFFFFFFu, -2, IDC_ROT_XY)},
+        DecodeCase{"RawScrollWithoutAControl", {15, 0, 5, 0, 0, 0, 7, 0, 0, 0},
+                   Scroll(5, 7, std::nullopt)},
+        DecodeCase{"Proyeccion", {9}, ClickEvent{IDC_PROYECCION}},
+        DecodeCase{"Seccion", {10}, ClickEvent{IDC_SECCION}},
+        DecodeCase{"Ambos", {11}, ClickEvent{IDC_AMBOS}},
+        DecodeCase{"Inicializar", {12}, ClickEvent{IDC_INICIALIZAR}},
+        DecodeCase{"Paint", {13}, PaintEvent{}},
+        DecodeCase{"HighBitsOfAButtonAreIgnored", {0x7A}, ClickEvent{IDC_SECCION}}),
     [](const testing::TestParamInfo<DecodeCase>& info) { return std::string(info.param.name); });
 
 TEST(DecodeEvents, ReadsEveryEventInOrder) {
   const std::vector<uint8_t> bytes = {9, 0x00, 3, 1, 12};
   const std::vector<Event> events = DecodeEvents(bytes.data(), bytes.size(), 100);
   ASSERT_EQ(events.size(), 3u);
-  EXPECT_EQ(events[0].kind, EventKind::kProyeccion);
-  EXPECT_EQ(events[1].kind, EventKind::kScroll);
-  EXPECT_EQ(events[2].kind, EventKind::kInicializar);
+  EXPECT_EQ(events[0], Event(ClickEvent{IDC_PROYECCION}));
+  EXPECT_EQ(events[1], Event(ScrollEvent{IDC_ROT_XY, 1, 0}));
+  EXPECT_EQ(events[2], Event(ClickEvent{IDC_INICIALIZAR}));
 }
 
 TEST(DecodeEvents, StopsAtTheLimit) {

@@ -16,16 +16,16 @@ namespace {
 
 TEST(ViewerHarness, GesturesAndResetPass) {
   ViewerHarness harness;
-  const Event run[] = {MakeButton(EventKind::kAmbos),
+  const Event run[] = {ClickEvent{IDC_AMBOS},
                        MakeScroll(IDC_ROT_ZT, kScrollThumbTrack, 37),
                        MakeScroll(IDC_ROT_ZT, kScrollThumbPosition, 37),
                        MakeScroll(IDC_ROT_ZT, kScrollEnd),
                        MakeScroll(IDC_TRS, kScrollLineDown),
                        MakeScroll(IDC_TRS, kScrollThumbTrack, -150),
                        MakeScroll(IDC_ROT_XT, kScrollLineDown),
-                       MakeButton(EventKind::kPaint),
-                       MakeButton(EventKind::kInicializar)};
-  for (const Event& event : run) ASSERT_EQ(harness.Apply(event), "") << Describe(event);
+                       PaintEvent{},
+                       ClickEvent{IDC_INICIALIZAR}};
+  for (const Event& event : run) ASSERT_EQ(harness.Apply(event), "") << replay::FormatEvent(event);
   EXPECT_EQ(harness.stats().events, 9);
   // Each event's frame and the check's second drawing of it.
   EXPECT_EQ(harness.stats().frames, 18);
@@ -40,7 +40,7 @@ TEST(ViewerHarness, CountsTurnsUntilTheReset) {
   ASSERT_EQ(harness.Apply(MakeScroll(IDC_ROT_YZ, kScrollPageDown)), "");
   ASSERT_EQ(harness.Apply(MakeScroll(IDC_TRS, kScrollLineDown)), "");
   EXPECT_EQ(harness.stats().turnsSinceReset, 5);
-  ASSERT_EQ(harness.Apply(MakeButton(EventKind::kInicializar)), "");
+  ASSERT_EQ(harness.Apply(ClickEvent{IDC_INICIALIZAR}), "");
   EXPECT_EQ(harness.stats().turnsSinceReset, 3);
 }
 
@@ -48,7 +48,7 @@ TEST(ViewerHarness, CountsTurnsUntilTheReset) {
 // every line end near the centre.
 TEST(ViewerHarness, HostilePositionsKeepEveryRule) {
   ViewerHarness harness;
-  const Event run[] = {MakeButton(EventKind::kAmbos),
+  const Event run[] = {ClickEvent{IDC_AMBOS},
                        MakeScroll(IDC_ROT_XT, kScrollThumbTrack, INT32_MIN),
                        MakeScroll(IDC_ROT_XT, kScrollThumbTrack, INT32_MAX),
                        MakeScroll(IDC_ROT_XT, kScrollLineDown),
@@ -59,15 +59,15 @@ TEST(ViewerHarness, HostilePositionsKeepEveryRule) {
                        MakeScroll(IDC_TRS, kScrollLineUp),
                        MakeScroll(std::nullopt, kScrollThumbTrack, 5),
                        MakeScroll(-1, 0xFFFFFFFFu, 5),
-                       MakeButton(EventKind::kInicializar)};
-  for (const Event& event : run) ASSERT_EQ(harness.Apply(event), "") << Describe(event);
+                       ClickEvent{IDC_INICIALIZAR}};
+  for (const Event& event : run) ASSERT_EQ(harness.Apply(event), "") << replay::FormatEvent(event);
 }
 
 TEST(ViewerHarness, VertexOffItsSphereIsCaught) {
   ViewerHarness harness;
   Point4& vertex = harness.mutable_viewer().polytope.vertices[5];
   for (int i = 0; i < 4; ++i) vertex[i] *= 1.0 + 1e-9;
-  const std::string fault = harness.Apply(MakeButton(EventKind::kPaint));
+  const std::string fault = harness.Apply(PaintEvent{});
   EXPECT_NE(fault.find("from the origin"), std::string::npos) << fault;
   EXPECT_GT(harness.stats().largestDrift, 3e-7);
 }
@@ -75,20 +75,20 @@ TEST(ViewerHarness, VertexOffItsSphereIsCaught) {
 TEST(ViewerHarness, SwitchThatIsNeitherZeroNorOneIsCaught) {
   ViewerHarness harness;
   harness.mutable_viewer().view.showProjection = 2;
-  EXPECT_NE(harness.Apply(MakeButton(EventKind::kPaint)).find("switch"), std::string::npos);
+  EXPECT_NE(harness.Apply(PaintEvent{}).find("switch"), std::string::npos);
 }
 
 TEST(ViewerHarness, BarThatNoLongerShowsTheStateIsCaught) {
   ViewerHarness harness;
   harness.mutable_viewer().view.rotationPos[IndexOf(RotationPlane::XY)] = 40;
-  const std::string fault = harness.Apply(MakeButton(EventKind::kPaint));
+  const std::string fault = harness.Apply(PaintEvent{});
   EXPECT_NE(fault.find("bar 1003 shows 32"), std::string::npos) << fault;
 }
 
 TEST(ViewerHarness, ChangedTableCountIsCaught) {
   ViewerHarness harness;
   harness.mutable_viewer().polytope.edgeCount = 31;
-  EXPECT_NE(harness.Apply(MakeButton(EventKind::kPaint)).find("counts"), std::string::npos);
+  EXPECT_NE(harness.Apply(PaintEvent{}).find("counts"), std::string::npos);
 }
 
 TEST(ViewerHarness, LineEndFarFromTheCentreIsCaught) {
@@ -96,14 +96,14 @@ TEST(ViewerHarness, LineEndFarFromTheCentreIsCaught) {
   // Off the sphere, where no turn can take a vertex: drawn about 150 px out,
   // still inside the square.
   harness.mutable_viewer().polytope.vertices[0] = Point4{{200.0, 100.0, 412.0, 0.0}};
-  const std::string fault = harness.Apply(MakeButton(EventKind::kPaint));
+  const std::string fault = harness.Apply(PaintEvent{});
   EXPECT_NE(fault.find("a line end lies 149."), std::string::npos) << fault;
 }
 
 TEST(ViewerHarness, LineEndOutsideTheSquareIsCaught) {
   ViewerHarness harness;
   harness.mutable_viewer().polytope.vertices[0] = Point4{{300.0, 300.0, 400.0, 0.0}};
-  const std::string fault = harness.Apply(MakeButton(EventKind::kPaint));
+  const std::string fault = harness.Apply(PaintEvent{});
   EXPECT_NE(fault.find("line end (428, 200) outside the 400 x 400 square"), std::string::npos)
       << fault;
 }
@@ -112,8 +112,8 @@ TEST(ViewerHarness, WriteOutsideTheSquareIsCaughtByThePixelChecks) {
   ViewerHarness harness;
   const WindowImage window = harness.window();
   window.pixels[size_t(kFrameTop) * window.stride + kFrameLeft - 1] ^= 1;
-  EXPECT_EQ(harness.Apply(MakeButton(EventKind::kPaint), false), "");
-  const std::string fault = harness.Apply(MakeButton(EventKind::kPaint), true);
+  EXPECT_EQ(harness.Apply(PaintEvent{}, false), "");
+  const std::string fault = harness.Apply(PaintEvent{}, true);
   EXPECT_NE(fault.find("window pixel (149, 70) outside the square"), std::string::npos) << fault;
 }
 
@@ -121,7 +121,7 @@ TEST(ViewerHarness, WriteIntoTheGuardBandIsCaught) {
   ViewerHarness harness;
   const WindowImage window = harness.window();
   window.pixels[-1] ^= 1;  // the last guard pixel before the client area
-  const std::string fault = harness.Apply(MakeButton(EventKind::kPaint));
+  const std::string fault = harness.Apply(PaintEvent{});
   EXPECT_NE(fault.find("(-1, 0)"), std::string::npos) << fault;
 }
 
@@ -131,13 +131,13 @@ TEST(ViewerHarness, ResetThatLeavesAnOldPoseIsCaught) {
   EXPECT_EQ(harness.CompareWithReset(false), "reset: a rotation position differs");
   harness.mutable_viewer().view.rotationPos[IndexOf(RotationPlane::XY)] = 32;
   EXPECT_EQ(harness.CompareWithReset(false), "reset: vertex 0 differs from a fresh reset");
-  ASSERT_EQ(harness.Apply(MakeButton(EventKind::kInicializar)), "");
+  ASSERT_EQ(harness.Apply(ClickEvent{IDC_INICIALIZAR}), "");
   EXPECT_EQ(harness.CompareWithReset(true), "");
 }
 
 TEST(ViewerHarness, RestartForgetsTheRunBefore) {
   ViewerHarness harness;
-  ASSERT_EQ(harness.Apply(MakeButton(EventKind::kAmbos)), "");
+  ASSERT_EQ(harness.Apply(ClickEvent{IDC_AMBOS}), "");
   ASSERT_EQ(harness.Apply(MakeScroll(IDC_ROT_YT, kScrollThumbTrack, 300)), "");
   ASSERT_EQ(harness.Restart(), "");
   EXPECT_EQ(harness.stats().events, 0);

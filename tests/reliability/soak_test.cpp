@@ -52,18 +52,17 @@ class GestureSource {
       out.push_back(MakeScroll(bar, kTrough[Uniform(0, 3)]));
       out.push_back(MakeScroll(bar, kScrollEnd));
     } else if (kind < 95) {
-      constexpr EventKind kButtons[] = {EventKind::kProyeccion, EventKind::kSeccion,
-                                        EventKind::kAmbos};
-      out.push_back(MakeButton(kButtons[Uniform(0, 2)]));
+      constexpr int kButtons[] = {IDC_PROYECCION, IDC_SECCION, IDC_AMBOS};
+      out.push_back(ClickEvent{kButtons[Uniform(0, 2)]});
     } else if (kind < 98) {
-      Event odd = MakeScroll(bar, static_cast<uint32_t>(Uniform(9, 1000)));
+      ScrollEvent odd{bar, static_cast<uint32_t>(Uniform(9, 1000)), 0};
       if (Uniform(0, 1) == 0) {
-        odd.barId = Uniform(0, 1) == 0 ? std::optional<int>() : std::optional<int>(IDC_AMBOS);
+        odd.bar = Uniform(0, 1) == 0 ? std::optional<int>() : std::optional<int>(IDC_AMBOS);
         odd.code = kScrollLineDown;
       }
       out.push_back(odd);
     } else {
-      out.push_back(MakeButton(EventKind::kPaint));
+      out.push_back(PaintEvent{});
     }
   }
 
@@ -87,7 +86,7 @@ TEST(Soak, RandomGesturesKeepEveryRuleAndResetIsExact) {
     }
   }
   const HarnessStats stats = harness.stats();
-  const std::string fault = harness.Apply(MakeButton(EventKind::kInicializar), true);
+  const std::string fault = harness.Apply(ClickEvent{IDC_INICIALIZAR}, true);
   EXPECT_EQ(fault, "");
 
   std::printf("soak: %lld events, %lld frames, %lld turns\n", static_cast<long long>(stats.events),

@@ -13,6 +13,8 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -64,11 +66,25 @@ Frame Reference(const std::string& scenario) {
 
 // Sends every event of a scenario file; false with a message on failure.
 bool Replay(const ViewerProcess& viewer, const std::string& scenario, std::string& error) {
-  const std::vector<Event> events = ReadEvents(Config().scenarios + "\\" + scenario + ".events", error);
-  if (!error.empty()) return false;
-  for (const Event& e : events) {
-    if (!viewer.Apply(e)) {
-      error = scenario + ".events:" + std::to_string(e.line) + ": the program did not answer";
+  const replay::ParsedEvents parsed =
+      replay::ReadEvents(Config().scenarios + "\\" + scenario + ".events");
+  if (parsed.error) {
+    error = parsed.error->ToString();
+    return false;
+  }
+  for (size_t i = 0; i < parsed.events.size(); ++i) {
+    const replay::Event& event = parsed.events[i];
+    const std::string where = scenario + ".events, event " + std::to_string(i + 1) + " (" +
+                              replay::FormatEvent(event) + "): ";
+    // WM_VSCROLL carries the code in 16 bits; the renderer would read a
+    // wider one differently.
+    const auto* scroll = std::get_if<replay::ScrollEvent>(&event);
+    if (scroll != nullptr && scroll->code > 0xFFFF) {
+      error = where + "the code does not fit in a WM_VSCROLL";
+      return false;
+    }
+    if (!viewer.Apply(event)) {
+      error = where + "the program did not answer";
       return false;
     }
   }
@@ -701,63 +717,63 @@ TEST(Dialogs, InstructionsShowTheHelpTextToTheCharacterEachTime) {
 // ---------------------------------------------------------------------------
 // Real input: mouse clicks through the X server, as a user makes them.
 
-class RealInput : public testing::Test {
+// Where on a control a click lands.
+enum class Spot { kUpArrow, kDownArrow, kTroughAboveTheDownArrow, kCentre };
+
+struct RealClick {
+  const char* name;
+  int control;
+  Spot spot;
+  const char* scenario;         // the renderer's frame that the window must show
+  std::optional<int> position;  // the bar's position afterwards
+};
+
+void PrintTo(const RealClick& row, std::ostream* os) { *os << row.name; }
+
+class RealInput : public testing::TestWithParam<RealClick> {
  protected:
   void SetUp() override {
     if (Config().xdotool.empty()) GTEST_SKIP() << "no --xdotool given";
   }
   // Clicks at a client point of the control through the X server.
-  static bool ClickAt(HWND control, int x, int y) {
-    POINT p{x, y};
+  static bool ClickAt(HWND control, Spot spot) {
+    RECT r;
+    GetClientRect(control, &r);
+    const int arrow = GetSystemMetrics(SM_CYVSCROLL);
+    POINT p{r.right / 2, r.bottom / 2};
+    switch (spot) {
+      case Spot::kUpArrow: p.y = arrow / 2; break;
+      case Spot::kDownArrow: p.y = r.bottom - arrow / 2; break;
+      case Spot::kTroughAboveTheDownArrow: p.y = r.bottom - arrow - 4; break;
+      case Spot::kCentre: break;
+    }
     ClientToScreen(control, &p);
     return RunUnix(Config().xdotool + " mousemove --sync " + std::to_string(p.x) + " " + std::to_string(p.y) +
                    " click 1");
   }
-  static int Arrow() { return GetSystemMetrics(SM_CYVSCROLL); }
 };
 
-TEST_F(RealInput, ClickOnXyDownArrowTurnsOneStep) {
+TEST_P(RealInput, ClickShowsTheRenderersFrame) {
+  const RealClick& row = GetParam();
   ViewerProcess viewer;
   ASSERT_TRUE(viewer.ok()) << viewer.error();
-  HWND bar = viewer.Control(IDC_ROT_XY);
-  RECT r;
-  GetClientRect(bar, &r);
-  ASSERT_TRUE(ClickAt(bar, r.right / 2, r.bottom - Arrow() / 2));
-  ExpectFrame(viewer, "input-xy-down");
-  EXPECT_EQ(viewer.ScrollPos(IDC_ROT_XY), 36);
+  ASSERT_TRUE(ClickAt(viewer.Control(row.control), row.spot));
+  ExpectFrame(viewer, row.scenario);
+  if (row.position) {
+    EXPECT_EQ(viewer.ScrollPos(row.control), *row.position);
+  }
 }
 
-TEST_F(RealInput, ClickOnTrsUpArrowMovesTheCutAndShowsTheSection) {
-  ViewerProcess viewer;
-  ASSERT_TRUE(viewer.ok()) << viewer.error();
-  HWND bar = viewer.Control(IDC_TRS);
-  RECT r;
-  GetClientRect(bar, &r);
-  ASSERT_TRUE(ClickAt(bar, r.right / 2, Arrow() / 2));
-  ExpectFrame(viewer, "input-trs-up");
-  EXPECT_EQ(viewer.ScrollPos(IDC_TRS), -5);
-}
-
-TEST_F(RealInput, ClickInTrsTroughOnlySwitchesTheSectionOn) {
-  ViewerProcess viewer;
-  ASSERT_TRUE(viewer.ok()) << viewer.error();
-  HWND bar = viewer.Control(IDC_TRS);
-  RECT r;
-  GetClientRect(bar, &r);
-  ASSERT_TRUE(ClickAt(bar, r.right / 2, r.bottom - Arrow() - 4));
-  ExpectFrame(viewer, "section-on");
-  EXPECT_EQ(viewer.ScrollPos(IDC_TRS), 0);
-}
-
-TEST_F(RealInput, ClickOnSeccionButton) {
-  ViewerProcess viewer;
-  ASSERT_TRUE(viewer.ok()) << viewer.error();
-  HWND button = viewer.Control(IDC_SECCION);
-  RECT r;
-  GetClientRect(button, &r);
-  ASSERT_TRUE(ClickAt(button, r.right / 2, r.bottom / 2));
-  ExpectFrame(viewer, "input-seccion");
-}
+INSTANTIATE_TEST_SUITE_P(
+    Clicks, RealInput,
+    testing::Values(
+        RealClick{"XyDownArrowTurnsOneStep", IDC_ROT_XY, Spot::kDownArrow, "input-xy-down", 36},
+        RealClick{"TrsUpArrowMovesTheCutAndShowsTheSection", IDC_TRS, Spot::kUpArrow, "input-trs-up",
+                  -5},
+        RealClick{"TrsTroughOnlySwitchesTheSectionOn", IDC_TRS, Spot::kTroughAboveTheDownArrow,
+                  "section-on", 0},
+        RealClick{"SeccionButton", IDC_SECCION, Spot::kCentre, "input-seccion", std::nullopt}),
+    [](const testing::TestParamInfo<RealClick>& info) { return std::string(info.param.name); });
 
 class RealKeys : public testing::TestWithParam<const char*> {};
 

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 
 #include "tests/wine/window_pixels.h"
 
@@ -129,47 +128,6 @@ int CountDifferences(const Frame& a, const Frame& b, std::string* firstFew) {
   return count;
 }
 
-std::vector<Event> ReadEvents(const std::string& path, std::string& error) {
-  std::vector<Event> events;
-  std::ifstream in(path);
-  if (!in) {
-    error = "cannot open " + path;
-    return events;
-  }
-  std::string text;
-  for (int line = 1; std::getline(in, text); ++line) {
-    if (!text.empty() && text.back() == '\r') text.pop_back();
-    std::istringstream words(text);
-    std::string verb;
-    if (!(words >> verb) || verb[0] == '#') continue;
-    Event e{Event::kPaint, 0, 0, 0, line};
-    bool good = true;
-    if (verb == "scroll") {
-      std::string bar;
-      long long code = -1;
-      long long position = 0;
-      good = static_cast<bool>(words >> bar >> code >> position) && code >= 0 && code <= 0xFFFF &&
-             position >= INT32_MIN && position <= INT32_MAX;
-      e.kind = Event::kScroll;
-      e.id = bar == "none" ? -1 : std::atoi(bar.c_str());
-      e.code = static_cast<uint32_t>(code);
-      e.position = static_cast<int32_t>(position);
-    } else if (verb == "click") {
-      e.kind = Event::kClick;
-      good = static_cast<bool>(words >> e.id);
-    } else if (verb != "paint") {
-      good = false;
-    }
-    std::string extra;
-    if (!good || (words >> extra)) {
-      error = path + ":" + std::to_string(line) + ": cannot read \"" + text + "\"";
-      return {};
-    }
-    events.push_back(e);
-  }
-  return events;
-}
-
 ViewerProcess::ViewerProcess() {
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
@@ -231,13 +189,12 @@ bool ViewerProcess::Repaint() const {
   return Send(WM_NULL, 0, 0);
 }
 
-bool ViewerProcess::Apply(const Event& event) const {
-  switch (event.kind) {
-    case Event::kScroll: return Scroll(event.id, event.code, event.position);
-    case Event::kClick: return Click(event.id);
-    case Event::kPaint: return Repaint();
+bool ViewerProcess::Apply(const replay::Event& event) const {
+  if (const auto* scroll = std::get_if<replay::ScrollEvent>(&event)) {
+    return Scroll(scroll->bar.value_or(-1), scroll->code, scroll->pos);
   }
-  return false;
+  if (const auto* click = std::get_if<replay::ClickEvent>(&event)) return Click(click->id);
+  return Repaint();
 }
 
 Frame ViewerProcess::ReadFrame() const {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/replay/events.h"
+
 namespace driver {
 
 inline constexpr const char* kMainCaption = "Talvendo: Orvix - Hipercubo tetradimensional";
@@ -37,17 +39,6 @@ void WritePpm(const std::string& path, const Frame& frame);
 // Pixels that differ; both frames must have the same size (else -1).
 int CountDifferences(const Frame& a, const Frame& b, std::string* firstFew = nullptr);
 
-// One line of an events file: the renderer's replay format.
-struct Event {
-  enum Kind { kScroll, kClick, kPaint } kind;
-  int id;            // bar or button; -1 for "none"
-  uint32_t code;     // scroll code
-  int32_t position;  // signed thumb position
-  int line;
-};
-// Parses an events file; `error` says which line is bad.
-std::vector<Event> ReadEvents(const std::string& path, std::string& error);
-
 class ViewerProcess {
  public:
   // Starts hypercube.exe and waits for its main window and first frame.
@@ -70,7 +61,8 @@ class ViewerProcess {
   bool Scroll(int barId, uint32_t code, int32_t position) const;  // barId -1: no control
   bool Click(int buttonId) const;
   bool Repaint() const;
-  bool Apply(const Event& event) const;
+  // An event of the events format, sent as the message it stands for.
+  bool Apply(const replay::Event& event) const;
 
   // The 400 x 400 square at client (150, 70) as the window shows it.
   Frame ReadFrame() const;

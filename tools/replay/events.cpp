@@ -36,7 +36,14 @@ std::vector<std::string_view> SplitFields(std::string_view line) {
 
 // A field as the message shows it: quoted, escaped, and cut short so that a
 // runaway line does not flood the terminal.
-std::string Quoted(std::string_view text) { return "\"" + Printable(text, 40) + "\""; }
+// Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) about
+// "\"" + string.
+std::string Quoted(std::string_view text) {
+  std::string quoted = "\"";
+  quoted += Printable(text, 40);
+  quoted += '"';
+  return quoted;
+}
 
 enum class NumberStatus { kOk, kNotANumber, kOutOfRange };
 
