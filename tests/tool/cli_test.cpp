@@ -435,6 +435,17 @@ TEST_F(CliTest, ClosedStandardOutputIsAWriteError) {
   EXPECT_EQ(closed.err, "hypercube-render: cannot write to standard output: Bad file descriptor\n");
 }
 
+// A file name is printed with what a terminal would act on escaped.
+TEST_F(CliTest, FileNamesInMessagesAreShownEscaped) {
+  const RunResult output = Render("--png \"$(printf 'no\\033]0;t\\007\\nx/frame.png')\"");
+  EXPECT_EQ(output.status, 1);
+  EXPECT_EQ(output.err,
+            "hypercube-render: cannot write \"no\\x1b]0;t\\x07\\x0ax/frame.png\": No such file or directory\n");
+  const RunResult events = Render("--events \"$(printf 'in\\033[2J')\"");
+  EXPECT_EQ(events.status, 2);
+  EXPECT_EQ(events.err, "hypercube-render: in\\x1b[2J: cannot open: No such file or directory\n");
+}
+
 // ---- Existing files ------------------------------------------------------------
 
 TEST_F(CliTest, AReplacedFileKeepsItsMode) {
