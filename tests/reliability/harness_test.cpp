@@ -176,7 +176,7 @@ TEST_P(DriftBoundTest, OffsetOfAVertexAfterTurns) {
   radius = std::sqrt(radius);
   for (int i = 0; i < 4; ++i) vertex[i] *= (radius + c.offset) / radius;
 
-  const std::string fault = harness.Apply(MakeButton(EventKind::kPaint), false);
+  const std::string fault = harness.Apply(PaintEvent{}, false);
   EXPECT_EQ(fault.find("from the origin") != std::string::npos, c.caught) << fault;
 }
 
