@@ -3,16 +3,14 @@
 #include "shell/instructions_dlg.h"
 
 #include "res/resource.h"
+#include "res/settings.h"
 
 namespace {
-
-// The site named in the introduction.
-#define HELP_SITE "http://www.example.org/hipercubo"
 
 const char* const kHelpPieces[] = {
     "Un hipercubo tetradimensional es al espacio de cuatro dimensiones lo que un cuadrado al "
     "plano o un cubo al espacio de tres dimensiones usual.\n\nEstas son unas instrucciones de "
-    "uso. Para más información acerca del hipercubo ver en " HELP_SITE
+    "uso. Para más información acerca del hipercubo ver en " HYPERCUBE_HOME_URL
     " la sección Laboratorio.\n\n",
     "\n1. PROYECCIÓN\n",
     "    Se obtiene una proyección plana de todas las aristas del hipercubo (líneas blancas)\n",

@@ -10,6 +10,7 @@
 #include <iostream>
 #include <string>
 
+#include "res/settings.h"
 #include "tools/replay/replay.h"
 
 namespace {
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
   CLI::App app("", "hypercube-render");
   app.footer(kDescription);
   app.formatter(std::make_shared<UsageFormatter>());
+  app.set_version_flag("--version", "hypercube-render " HYPERCUBE_VERSION);
   std::string eventsPath;
   std::string pngPath;
   std::string statePath;
@@ -71,6 +73,9 @@ int main(int argc, char** argv) {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
     std::cout << app.help();
+    return 0;
+  } catch (const CLI::CallForVersion& version) {
+    std::cout << version.what() << "\n";
     return 0;
   } catch (const CLI::ParseError& e) {
     std::cerr << "hypercube-render: " << replay::Printable(e.what()) << "\n" << kUsage;

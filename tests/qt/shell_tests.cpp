@@ -21,6 +21,7 @@
 
 #include "platform/qt/qt_backend.h"
 #include "res/resource.h"
+#include "res/settings.h"
 #include "shell/about_dlg.h"
 #include "shell/instructions_dlg.h"
 #include "shell/viewer_app.h"
@@ -164,7 +165,7 @@ int PixelsY(int units) { return (units * 13 + 4) / 8; }
 const char* const kHelpPieces[] = {
     "Un hipercubo tetradimensional es al espacio de cuatro dimensiones lo que un cuadrado al "
     "plano o un cubo al espacio de tres dimensiones usual.\n\nEstas son unas instrucciones de "
-    "uso. Para más información acerca del hipercubo ver en http://www.example.org/hipercubo"
+    "uso. Para más información acerca del hipercubo ver en " HYPERCUBE_HOME_URL
     " la sección Laboratorio.\n\n",
     "\n1. PROYECCIÓN\n",
     "    Se obtiene una proyección plana de todas las aristas del hipercubo (líneas blancas)\n",

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "res/resource.h"
+#include "res/settings.h"
 #include "tests/wine/viewer_process.h"
 
 namespace driver {
@@ -651,7 +652,7 @@ TEST(Dialogs, AboutFromTheButtonIsTheSameBox) {
 const char* const kHelpPieces[] = {
     "Un hipercubo tetradimensional es al espacio de cuatro dimensiones lo que un cuadrado al plano o un "
     "cubo al espacio de tres dimensiones usual.\n\nEstas son unas instrucciones de uso. Para más "
-    "información acerca del hipercubo ver en http://www.example.org/hipercubo la sección Laboratorio.\n\n",
+    "información acerca del hipercubo ver en " HYPERCUBE_HOME_URL " la sección Laboratorio.\n\n",
     "\n1. PROYECCIÓN\n",
     "    Se obtiene una proyección plana de todas las aristas del hipercubo (líneas blancas)\n",
     "\n2. SECCIÓN\n",
