@@ -1,17 +1,116 @@
-# Where a Linux desktop finds the program: the executable, a .desktop entry
-# and the icon, taken from the program's own icon resource.
+# What `cmake --install` puts where a Linux desktop looks: both programs
+# (stripped), the desktop entry, the icon theme's sizes drawn by the icon
+# generator, the AppStream entry, the manual pages and the Laboratorio page
+# named by the home address. Installing first builds whatever of it is missing,
+# so it works from any state of the build folder.
+set(HYPERCUBE_APP_ID org.hipercubo.hypercube)
+option(HYPERCUBE_INSTALL_STRIP "Strip the installed programs (a Debian package build leaves it to dh_strip)" ON)
+set(packaging ${CMAKE_SOURCE_DIR}/packaging)
+set(staged ${CMAKE_CURRENT_BINARY_DIR}/install)
+set(built_files)
+set(frame_files)
+
+# The icon in each size of the theme, drawn at that size.
+set(icon_sizes 16 24 32 48 64 128 256)
+foreach(size ${icon_sizes})
+  set(png ${staged}/icons/${size}x${size}/hypercube.png)
+  add_custom_command(
+    OUTPUT ${png}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${staged}/icons/${size}x${size}
+    COMMAND make_res_images --png ${size} ${png}
+    DEPENDS make_res_images
+    COMMENT "Drawing the ${size} x ${size} icon"
+    VERBATIM)
+  list(APPEND built_files ${png})
+endforeach()
+
+# The Laboratorio page and its still frames, drawn by hypercube-render.
+set(laboratorio ${CMAKE_SOURCE_DIR}/site/laboratorio)
+file(GLOB frame_events CONFIGURE_DEPENDS ${laboratorio}/*.events)
+if(NOT EXISTS ${laboratorio}/index.html OR NOT frame_events)
+  message(FATAL_ERROR "site/laboratorio/ has no index.html or no .events frames")
+endif()
+foreach(events ${frame_events})
+  get_filename_component(frame ${events} NAME_WE)
+  set(png ${staged}/laboratorio/${frame}.png)
+  add_custom_command(
+    OUTPUT ${png}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${staged}/laboratorio
+    COMMAND hypercube-render --events ${events} --png ${png}
+    DEPENDS hypercube-render ${events}
+    COMMENT "Laboratorio: drawing ${frame}.png"
+    VERBATIM)
+  list(APPEND built_files ${png})
+  list(APPEND frame_files ${png})
+endforeach()
+
+add_custom_target(hypercube_install_files ALL DEPENDS ${built_files})
+add_dependencies(hypercube_install_files hypercube hypercube-render)
+
+# A folder built in part (./run builds the two programs only) or not at all.
+set(needed $<TARGET_FILE:hypercube> $<TARGET_FILE:hypercube-render> ${built_files})
+install(CODE "
+  foreach(file ${needed})
+    if(NOT EXISTS \"\${file}\")
+      message(STATUS \"Building what the installation needs (\${file} is missing)\")
+      execute_process(COMMAND \"${CMAKE_COMMAND}\" --build \"${CMAKE_BINARY_DIR}\" --target hypercube_install_files
+                      RESULT_VARIABLE status)
+      if(NOT status EQUAL 0)
+        message(FATAL_ERROR \"The build of the installed files failed\")
+      endif()
+      break()
+    endif()
+  endforeach()")
+
+install(TARGETS hypercube hypercube-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+foreach(size ${icon_sizes})
+  install(FILES ${staged}/icons/${size}x${size}/hypercube.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
+install(FILES ${laboratorio}/index.html ${frame_files} ${CMAKE_SOURCE_DIR}/docs/screenshot.png
+        DESTINATION ${HYPERCUBE_LABORATORIO_DIR})
+if(HYPERCUBE_INSTALL_STRIP)
+  install(CODE "
+    foreach(program hypercube hypercube-render)
+      execute_process(COMMAND \"${CMAKE_STRIP}\" \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\"
+                      RESULT_VARIABLE status)
+      if(NOT status EQUAL 0)
+        message(FATAL_ERROR \"strip failed on \${program}\")
+      endif()
+    endforeach()")
+endif()
+
+install(FILES hypercube.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications RENAME ${HYPERCUBE_APP_ID}.desktop)
+
+# The AppStream entry. A web home address also gives it the home page and the
+# screenshot, which AppStream takes only from the web.
+file(READ ${packaging}/release-date HYPERCUBE_RELEASE_DATE)
+string(STRIP "${HYPERCUBE_RELEASE_DATE}" HYPERCUBE_RELEASE_DATE)
+set(HYPERCUBE_METAINFO_WEB "")
+if(HYPERCUBE_HOME_URL MATCHES "^https?://")
+  # Beside the page: the screenshot is installed with the Laboratorio page.
+  string(REGEX REPLACE "^(.*/)[^/]*$" "\\1screenshot.png" screenshot_url "${HYPERCUBE_HOME_URL}")
+  set(HYPERCUBE_METAINFO_WEB "  <url type=\"homepage\">${HYPERCUBE_HOME_URL}</url>
+  <screenshots>
+    <screenshot type=\"default\">
+      <caption>The hypercube turned, with its section</caption>
+      <caption xml:lang=\"es\">El hipercubo girado, con su sección</caption>
+      <image>${screenshot_url}</image>
+    </screenshot>
+  </screenshots>
+")
+endif()
+set(metainfo ${staged}/${HYPERCUBE_APP_ID}.metainfo.xml)
+configure_file(${packaging}/hypercube.metainfo.xml.in ${metainfo} @ONLY)
+install(FILES ${metainfo} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+# The manual pages, with the version and the home address filled in.
+foreach(page hypercube.1 hypercube-render.1)
+  configure_file(${packaging}/man/${page}.in ${staged}/man/${page} @ONLY)
+  install(FILES ${staged}/man/${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endforeach()
+
+# The program's icon as the framework layer reads it from the resources; a
+# test compares it with the 32 x 32 size of the theme.
 add_executable(hypercube_export_icon ${CMAKE_SOURCE_DIR}/platform/qt/export_icon.cpp)
 target_link_libraries(hypercube_export_icon PRIVATE platform_backend)
-
-set(icon_png ${CMAKE_CURRENT_BINARY_DIR}/hypercube.png)
-add_custom_command(
-  OUTPUT ${icon_png}
-  COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen $<TARGET_FILE:hypercube_export_icon> ${icon_png}
-  DEPENDS hypercube_export_icon
-  COMMENT "Writing the program icon as PNG"
-  VERBATIM)
-add_custom_target(hypercube_icon ALL DEPENDS ${icon_png})
-
-install(TARGETS hypercube RUNTIME DESTINATION bin)
-install(FILES hypercube.desktop DESTINATION share/applications)
-install(FILES ${icon_png} DESTINATION share/icons/hicolor/32x32/apps)

@@ -1,12 +1,18 @@
 // Writes the two pictures of the resource script: icon.ico (the application
 // icon, three 32 x 32 images at 1, 8 and 4 bits per pixel, in that order) and
-// ejes.bmp (the 75 x 72 axes legend shown under the scroll bars).
+// ejes.bmp (the 75 x 72 axes legend shown under the scroll bars); and, for the
+// desktop's icon theme, the icon's drawing at any size as a PNG.
 //
 // Both files are committed, so the build never needs this program. To remake
 // them after a change here:
 //   cmake --build <build-dir> --target make_res_images
 //   <build-dir>/bin/make_res_images res
 // The test res_images_up_to_date checks that the committed files match.
+//
+//   make_res_images --png SIZE FILE   the 256-colour icon drawn at SIZE pixels
+#include <png.h>
+
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -76,13 +82,15 @@ struct Canvas {
     if (x >= 0 && y >= 0 && x < width && y < height) px[static_cast<std::size_t>(y) * width + x] = c;
   }
   std::uint8_t Get(int x, int y) const { return px[static_cast<std::size_t>(y) * width + x]; }
-  // Both end points included.
-  void Line(int x0, int y0, int x1, int y1, std::uint8_t c) {
+  // Both end points included; each point of the line is a pen x pen square
+  // whose top-left corner is on the line.
+  void Line(int x0, int y0, int x1, int y1, std::uint8_t c, int pen = 1) {
     int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
     int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
     int err = dx + dy;
     for (;;) {
-      Set(x0, y0, c);
+      for (int py = 0; py < pen; ++py)
+        for (int px = 0; px < pen; ++px) Set(x0 + px, y0 + py, c);
       if (x0 == x1 && y0 == y1) break;
       int e2 = 2 * err;
       if (e2 >= dy) {
@@ -216,14 +224,18 @@ std::array<Point, 16> TesseractVertices() {
 }
 
 // Draws the 32 edges: vertex pairs that differ in one bit. Edges along the
-// fourth direction (bit 3) get the second colour.
+// fourth direction (bit 3) get the second colour. On a canvas of another size
+// than 32 the drawing is the same, its points and pen scaled.
 void DrawTesseract(Canvas& c, std::uint8_t ink, std::uint8_t fourth) {
   auto v = TesseractVertices();
+  const int size = c.width;
+  const int pen = std::max(1, size / 32);
+  auto scaled = [size](int coordinate) { return (coordinate * size * 2 + 32) / 64; };  // rounded
   for (int i = 0; i < 16; ++i)
     for (int bit = 1; bit < 16; bit <<= 1)
       if ((i & bit) == 0) {
         Point p = v[static_cast<std::size_t>(i)], q = v[static_cast<std::size_t>(i | bit)];
-        c.Line(p.x, p.y, q.x, q.y, bit == 8 ? fourth : ink);
+        c.Line(scaled(p.x), scaled(p.y), scaled(q.x), scaled(q.y), bit == 8 ? fourth : ink, pen);
       }
 }
 
@@ -295,6 +307,46 @@ Bytes IconFile() {
   return out;
 }
 
+// The 256-colour image of the icon drawn at size x size pixels, as RGBA: the
+// blue ramp of 32 rows spread over the size, the edges, the corners clear.
+Bytes IconRgba(int size) {
+  Canvas c(size, size, 0);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) c.Set(x, y, CubeIndex(0, 0, 51 + (y * 32 / size) * 4));
+  DrawTesseract(c, kWhite, kRed);
+  const std::vector<Rgb> palette = Palette256();
+  Bytes rgba;
+  rgba.reserve(static_cast<std::size_t>(size) * size * 4);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      const bool clear = IsCorner(x * 32 / size, y * 32 / size);
+      const Rgb colour = clear ? Rgb{0, 0, 0} : palette[c.Get(x, y)];
+      rgba.insert(rgba.end(), {colour.r, colour.g, colour.b, static_cast<std::uint8_t>(clear ? 0 : 255)});
+    }
+  return rgba;
+}
+
+bool WritePng(const std::string& path, int size) {
+  const Bytes rgba = IconRgba(size);
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(size);
+  image.height = static_cast<png_uint_32>(size);
+  image.format = PNG_FORMAT_RGBA;
+  const std::string tmp = path + ".tmp";
+  if (png_image_write_to_file(&image, tmp.c_str(), 0, rgba.data(), 0, nullptr) == 0) {
+    std::cerr << "make_res_images: cannot write " << tmp << ": " << image.message << "\n";
+    std::remove(tmp.c_str());
+    return false;
+  }
+  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+    std::cerr << "make_res_images: cannot rename " << tmp << " to " << path << "\n";
+    std::remove(tmp.c_str());
+    return false;
+  }
+  return true;
+}
+
 bool WriteFile(const std::string& path, const Bytes& bytes) {
   // Write beside the target and rename, so a failed run leaves the old file.
   std::string tmp = path + ".tmp";
@@ -319,9 +371,22 @@ bool WriteFile(const std::string& path, const Bytes& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--png") {
+    const std::string sizeText = argv[2];
+    const bool digits = !sizeText.empty() && sizeText.size() <= 4 &&
+                        std::all_of(sizeText.begin(), sizeText.end(), [](char d) { return d >= '0' && d <= '9'; });
+    const int size = digits ? std::stoi(sizeText) : 0;
+    if (size < 16 || size > 1024) {
+      std::cerr << "make_res_images: the size must be a number from 16 to 1024, not \"" << sizeText << "\"\n";
+      return 2;
+    }
+    return WritePng(argv[3], size) ? 0 : 1;
+  }
   if (argc != 2) {
     std::cerr << "usage: make_res_images <output-directory>\n"
-                 "writes icon.ico and ejes.bmp into the directory\n";
+                 "         writes icon.ico and ejes.bmp into the directory\n"
+                 "       make_res_images --png SIZE FILE\n"
+                 "         writes the icon drawn at SIZE x SIZE pixels (16 to 1024) as a PNG\n";
     return 2;
   }
   std::string dir = argv[1];

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# `cmake --install` into a scratch prefix puts each file where a Linux desktop
+# looks: both programs stripped, the desktop entry and the AppStream entry
+# (their validators have nothing to say), every size of the icon theme (the
+# 32 x 32 one the very icon of the resources), the manual pages (man has no
+# warning) and the Laboratorio page that the help text's address names.
+# Usage: install_layout_test.sh BUILD_DIR CONFIGURED_PREFIX HOME_URL EXPORT_ICON
+set -euo pipefail
+build=$1
+configured_prefix=$2
+home_url=$3
+export_icon=$4
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+cmake --install "$build" --prefix "$prefix" >"$prefix.log" 2>&1 || { cat "$prefix.log" >&2; fail "cmake --install failed"; }
+rm -f "$prefix.log"
+
+app_id=org.hipercubo.hypercube
+for program in hypercube hypercube-render; do
+  [[ -x "$prefix/bin/$program" ]] || fail "no bin/$program"
+  if readelf -S "$prefix/bin/$program" | grep -qE '\.symtab|\.debug_'; then fail "bin/$program is not stripped"; fi
+done
+
+entry="$prefix/share/applications/$app_id.desktop"
+[[ -f "$entry" ]] || fail "no share/applications/$app_id.desktop"
+grep -qx 'Exec=hypercube' "$entry" || fail "the entry does not start bin/hypercube"
+grep -qx 'Icon=hypercube' "$entry" || fail "the entry does not name the icon"
+said=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate: $said"
+[[ -z "$said" ]] || fail "desktop-file-validate says: $said"
+
+metainfo="$prefix/share/metainfo/$app_id.metainfo.xml"
+[[ -f "$metainfo" ]] || fail "no share/metainfo/$app_id.metainfo.xml"
+said=$(appstreamcli validate --pedantic --no-net --no-color "$metainfo" 2>&1) || fail "appstreamcli: $said"
+[[ "$said" != *": "* ]] || fail "appstreamcli validate says: $said"
+
+for size in 16 24 32 48 64 128 256; do
+  icon="$prefix/share/icons/hicolor/${size}x${size}/apps/hypercube.png"
+  [[ -f "$icon" ]] || fail "no ${size}x${size} icon in the hicolor theme"
+  [[ "$(identify -format '%m %wx%h' "$icon")" == "PNG ${size}x${size}" ]] ||
+    fail "the ${size}x${size} icon is $(identify -format '%m %wx%h' "$icon")"
+done
+# The same drawing as the program's own icon resource, pixel for pixel.
+QT_QPA_PLATFORM=offscreen "$export_icon" "$prefix/resource-icon.png" || fail "the icon export failed"
+differing=$(compare -metric AE "$prefix/share/icons/hicolor/32x32/apps/hypercube.png" \
+  "$prefix/resource-icon.png" null: 2>&1 || true)
+[[ "$differing" == 0 ]] || fail "the 32 x 32 theme icon differs from the resource icon in $differing pixels"
+
+for page in hypercube hypercube-render; do
+  man_page="$prefix/share/man/man1/$page.1"
+  [[ -f "$man_page" ]] || fail "no share/man/man1/$page.1"
+  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$man_page" 2>&1 >/dev/null)
+  [[ -z "$warnings" ]] || fail "man warns on $page.1: $warnings"
+done
+
+# The help text's address is the installed page, below the configured prefix.
+[[ "$home_url" == "file://$configured_prefix/"* ]] || fail "the home address $home_url is not below $configured_prefix"
+page="$prefix/${home_url#"file://$configured_prefix/"}"
+[[ -f "$page" ]] || fail "the home address names ${home_url#file://}, which the installation lacks"
+for frame in $(sed -n 's/.*<img src="\([^"]*\)".*/\1/p' "$page"); do
+  [[ -f "$(dirname "$page")/$frame" ]] || fail "the Laboratorio page shows $frame, which is not installed"
+done
+grep -qaF "$home_url" "$prefix/bin/hypercube" || fail "the help text in bin/hypercube does not name $home_url"
+echo PASS
