@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # The builds a user or a packager makes, none through a preset and none with
 # warnings as errors:
-#   - the program alone, with no test packages at hand (what ./run builds);
+#   - the program alone, with no test packages at hand (what ./run builds),
+#     and `cmake --install` from that state and from a build folder that has
+#     lost some of its files;
+#   - a home address and a contact line given as settings reach the help
+#     text, the About box, the AppStream entry and the manual page;
 #   - the whole tree, tests included, as Release with Debian's dpkg-buildflags
 #     (hardening and _FORTIFY_SOURCE included), which must compile cleanly.
 # Build folders: build-user/ and build-packager/ (BUILDS_DIR moves them).
@@ -23,6 +27,31 @@ cmake -S . -B "$user" -G Ninja -DHYPERCUBE_TESTS=OFF \
 cmake --build "$user" -j "$jobs" --target hypercube hypercube-render >/dev/null ||
   fail "the program alone does not build"
 [[ -x "$user/bin/hypercube" && -x "$user/bin/hypercube-render" ]] || fail "no hypercube or hypercube-render in $user/bin"
+prefix="$builds/build-user-prefix"
+for state in "as ./run left it" "with the program and an icon gone"; do
+  rm -rf "$prefix"
+  cmake --install "$user" --prefix "$prefix" >"$user/install.log" 2>&1 ||
+    { cat "$user/install.log" >&2; fail "cmake --install $state failed"; }
+  for file in bin/hypercube bin/hypercube-render share/icons/hicolor/48x48/apps/hypercube.png \
+              share/hypercube/laboratorio/index.html share/man/man1/hypercube.1; do
+    [[ -f "$prefix/$file" ]] || fail "cmake --install $state: no $file"
+  done
+  rm -f "$user/bin/hypercube" "$user/shell/install/icons/48x48/hypercube.png"
+done
+rm -rf "$prefix"
+
+echo "-- the home address and the contact line as settings"
+settings="$builds/build-settings"
+url="https://hipercubo.example.net/laboratorio/index.html"
+contact="Consultas: hipercubo@example.net"
+cmake -S . -B "$settings" -G Ninja -DHYPERCUBE_TESTS=OFF \
+  -DHYPERCUBE_HOME_URL="$url" -DHYPERCUBE_CONTACT="$contact" >/dev/null || fail "the settings do not configure"
+cmake --build "$settings" -j "$jobs" --target hypercube_res >/dev/null || fail "the resources do not compile with the settings"
+grep -qF "#define HYPERCUBE_HOME_URL \"$url\"" "$settings/generated/res/settings.h" || fail "the help text's address is not $url"
+strings -el "$settings/res/hypercube.res" | grep -qF "$contact" || fail "the About box has no \"$contact\""
+grep -qF "<url type=\"homepage\">$url</url>" "$settings/shell/install/org.hipercubo.hypercube.metainfo.xml" ||
+  fail "the AppStream entry's home page is not $url"
+grep -qF "$url" "$settings/shell/install/man/hypercube.1" || fail "the manual page does not name $url"
 
 echo "-- the whole tree as Release with dpkg-buildflags"
 packager="$builds/build-packager"
