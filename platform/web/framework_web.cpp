@@ -180,10 +180,9 @@ void SetFocus(Window& window, Control* control) {
   if (control != nullptr) hc_focus(control->handle, control->kind == Kind::kScrollBar ? 1 : 0);
 }
 
-bool TakesFocus(const Control& control) {
-  return control.visible && control.enabled &&
-         (control.kind == Kind::kPushButton || control.kind == Kind::kScrollBar);
-}
+// Any visible, enabled control takes the focus, statics and group boxes too,
+// as under Win32's dialog manager.
+bool TakesFocus(const Control& control) { return control.visible && control.enabled; }
 
 // The scroll bars' accessible names: the words of the static text over a row
 // of bars, one word per bar from left to right ("TRS", "YZ", ...).
@@ -313,9 +312,10 @@ Control* NextTabStop(const Window& window, const Control* from, bool backwards) 
   return nullptr;
 }
 
-// The arrow keys: the next (or previous) control of the same group, wrapping
-// within the group, as the dialog manager moves.
-Control* NextInGroup(const Window& window, const Control* from, bool backwards) {
+// The arrow keys off a scroll bar: the next (or previous) control that can take
+// the focus, round the whole dialog in template order, as Win32's dialog
+// manager moves in these dialogs (their WS_GROUP static does not stop it).
+Control* NextEligible(const Window& window, const Control* from, bool backwards) {
   const auto& list = window.controls;
   const int count = static_cast<int>(list.size());
   int at = -1;
@@ -323,14 +323,8 @@ Control* NextInGroup(const Window& window, const Control* from, bool backwards) 
     if (list[i].get() == from) at = i;
   }
   if (at < 0) return nullptr;
-  int first = at;
-  while (first > 0 && !list[first]->groupStart) --first;
-  int last = at;
-  while (last + 1 < count && !list[last + 1]->groupStart) ++last;
-  const int size = last - first + 1;
-  for (int step = 1; step < size; ++step) {
-    const int offset = ((at - first + (backwards ? -step : step)) % size + size) % size;
-    Control* candidate = list[first + offset].get();
+  for (int step = 1; step < count; ++step) {
+    Control* candidate = list[((at + (backwards ? -step : step)) % count + count) % count].get();
     if (TakesFocus(*candidate)) return candidate;
   }
   return nullptr;
@@ -376,7 +370,7 @@ void OnKey(Window& window, bool down, int key, int modifiers) {
   }
   if (key == kVkLeft || key == kVkUp || key == kVkRight || key == kVkDown) {
     const Control* from = focus != nullptr ? focus : NextTabStop(window, nullptr, false);
-    if (Control* next = NextInGroup(window, from, key == kVkLeft || key == kVkUp)) SetFocus(window, next);
+    if (Control* next = NextEligible(window, from, key == kVkLeft || key == kVkUp)) SetFocus(window, next);
     return;
   }
   if (key == kVkSpace) {
@@ -521,6 +515,23 @@ void Dispatch(const Event& event) {
         bar->bar.PointerUp();
       }
       if (Controls().count(handle) != 0) DrawBar(*bar);
+      return;
+    }
+    case EventKind::kWheel: {
+      // Each 120 of wheel delta over a bar, summed, is one line and its end.
+      Control* bar = ControlOf(HandleOf(target));
+      if (bar == nullptr || bar->window != &top || bar->kind != Kind::kScrollBar || !bar->enabled) return;
+      const int delta = static_cast<int>(event.b);
+      if ((delta > 0) != (bar->wheel > 0)) bar->wheel = 0;  // a turn the other way starts afresh
+      bar->wheel += delta;
+      while (bar->wheel >= 120 || bar->wheel <= -120) {
+        const bool down = bar->wheel > 0;
+        bar->wheel += down ? -120 : 120;
+        const std::uintptr_t handle = bar->handle;
+        bar->bar.Wheel(down);
+        if (Controls().count(handle) == 0) return;
+        DrawBar(*bar);
+      }
       return;
     }
     case EventKind::kKeyDown:

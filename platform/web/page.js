@@ -8,7 +8,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
 
   // Event kinds, as in platform/web/web_backend.h.
   const CLICK = 1, BAR_DOWN = 2, BAR_MOVE = 3, BAR_UP = 4, KEY_DOWN = 5, KEY_UP = 6;
-  const CONTEXT_MENU = 7, MENU_CHOICE = 8, CLOSE = 9, FOCUS = 10, MESSAGE = 11;
+  const CONTEXT_MENU = 7, MENU_CHOICE = 8, CLOSE = 9, FOCUS = 10, MESSAGE = 11, WHEEL = 12;
   // Control kinds and flags, as in framework_web.cpp.
   const PUSH = 1, GROUP = 2, STATIC = 3, IMAGE = 4, BAR = 5;
   const VISIBLE = 1, ENABLED = 2, DEFAULT = 4;
@@ -186,15 +186,18 @@ var Module = typeof Module !== 'undefined' ? Module : {};
       });
     } else if (kind === GROUP) {
       e = el('div', 'group');
+      e.tabIndex = -1;
       e.setAttribute('role', 'group');
       e.setAttribute('aria-label', text);
       el('span', 'legend', e).textContent = shown(stripMnemonic(text));
     } else if (kind === STATIC) {
       e = el('div', 'static');
+      e.tabIndex = -1;
       e.textContent = shown(text);
       e.dataset.text = text;
     } else if (kind === IMAGE) {
       e = el('canvas', 'image');
+      e.tabIndex = -1;
       e.setAttribute('role', 'img');
     } else if (kind === BAR) {
       e = el('div', 'scrollbar');
@@ -224,6 +227,15 @@ var Module = typeof Module !== 'undefined' ? Module : {};
       e.addEventListener('pointerup', release);
       e.addEventListener('pointercancel', release);
       e.addEventListener('lostpointercapture', function () { post(BAR_UP, handle); });
+      e.addEventListener('wheel', function (ev) {
+        ev.preventDefault();
+        // In the units of a Win32 wheel: 120 a notch, positive towards the user.
+        // A wheel's notch comes as 100 pixels or more; a smooth device's small
+        // steps add up.
+        let delta = ev.deltaMode === 1 ? ev.deltaY * 40 : ev.deltaMode === 2 ? ev.deltaY * 360 : ev.deltaY * 1.2;
+        if (ev.deltaMode === 0 && Math.abs(ev.deltaY) >= 100) delta = Math.sign(ev.deltaY) * 120;
+        if (delta !== 0) post(WHEEL, handle, delta);
+      }, {passive: false});
     } else {
       e = el('div', 'other');
     }

@@ -151,4 +151,10 @@ bool ScrollBarModel::KeyUp(int virtualKey) {
   return true;
 }
 
+void ScrollBarModel::Wheel(bool down) {
+  if (part_ != BarPart::kNone) return;
+  Send(down ? SB_LINEDOWN : SB_LINEUP, 0);
+  Send(SB_ENDSCROLL, 0);
+}
+
 }  // namespace webfw

@@ -59,6 +59,8 @@ class ScrollBarModel {
   // no such key. The release of a key it took ends the gesture.
   bool KeyDown(int virtualKey);
   bool KeyUp(int virtualKey);
+  // One notch of the wheel: a line up or down, then the end of the gesture.
+  void Wheel(bool down);
 
  private:
   int PositionAt(int y) const;

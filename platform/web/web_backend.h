@@ -41,6 +41,7 @@ struct Control {
   bool groupStart = false;
   bool defaultButton = false;
   ScrollBarModel bar;
+  int wheel = 0;  // wheel delta not yet turned into lines
   CWnd* bound = nullptr;
   std::unique_ptr<CWnd> temporary;
 };
@@ -103,7 +104,8 @@ enum class EventKind : int {
   kMenuChoice = 8,   // a: window handle, b: command, 0 when dismissed
   kClose = 9,        // a: window handle (the caption's close box)
   kFocus = 10,       // a: control handle (a press gave it the focus)
-  kMessage = 11,     // a: message, b: wParam, c: control id for lParam (-1: none), d: 1 when c names one
+  kMessage = 11,     // a: message, b: wParam, c: control id for lParam, d: 1 when c names one
+  kWheel = 12,       // a: bar handle, b: delta, 120 a notch, positive towards the user
 };
 
 struct Event {

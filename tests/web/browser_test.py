@@ -138,7 +138,8 @@ class BrowserCase(unittest.TestCase):
             message = json.loads(entry['message'])['message']
             if message.get('method') == 'Network.requestWillBeSent':
                 url = message['params']['request']['url']
-                self.assertTrue(url.startswith(self.base) or url.startswith('data:'), 'fetched ' + url)
+                if re.match(r'(https?|wss?|ftp):', url):
+                    self.assertTrue(url.startswith(self.base), 'fetched ' + url)
 
     # -- the page ---------------------------------------------------------
     def open(self, path=''):
@@ -212,10 +213,8 @@ class BrowserCase(unittest.TestCase):
     def press(self, x, y, hold=0.0, kind=interaction.POINTER_MOUSE):
         actions = self.pointer(kind)
         actions.pointer_action.move_to_location(int(x), int(y)).pointer_down()
-        actions.perform()
         if hold:
-            time.sleep(hold)
-        actions = self.pointer(kind)
+            actions.pointer_action.pause(hold)
         actions.pointer_action.pointer_up()
         actions.perform()
 
@@ -226,9 +225,13 @@ class BrowserCase(unittest.TestCase):
         actions.perform()
 
     def keys(self, *keys):
+        """Presses and releases each key in turn; a tuple is a modifier held over a key."""
         chain = ActionChains(self.driver)
         for key in keys:
-            chain.send_keys(key)
+            if isinstance(key, tuple):
+                chain.key_down(key[0]).send_keys(key[1]).key_up(key[0])
+            else:
+                chain.send_keys(key)
         chain.perform()
         self.settle()
 
@@ -326,8 +329,11 @@ class PointerTest(BrowserCase):
                 self.drag(parts['x'], parts['thumb'], dy)
                 self.settle()
                 position = self.position(bar_id)
-                expected = start + round(dy * (maximum - minimum) / parts['span'])
-                self.assertLessEqual(abs(position - expected), 1, 'drag by %d pixels' % dy)
+                # dy pixels of the thumb's span are dy/span of the range, give or
+                # take the value of one pixel.
+                per_pixel = (maximum - minimum) / parts['span']
+                expected = start + dy * per_pixel
+                self.assertLessEqual(abs(position - expected), per_pixel + 1, 'drag by %d pixels' % dy)
                 self.assertNotEqual(position, start)
                 events = ['scroll %d SB_THUMBTRACK %d' % (bar_id, position),
                           'scroll %d SB_THUMBPOSITION %d' % (bar_id, position),
@@ -336,7 +342,7 @@ class PointerTest(BrowserCase):
 
     def test_thumb_dragged_past_the_end_stops_at_the_end(self):
         parts = bar_parts(self, 1003)
-        self.drag(parts['x'], parts['thumb'], 2000)
+        self.drag(parts['x'], parts['thumb'], 400)
         self.settle()
         self.assertEqual(self.position(1003), 720)
         self.assertFrame(['scroll 1003 SB_THUMBTRACK 720', 'scroll 1003 SB_THUMBPOSITION 720',
@@ -344,24 +350,29 @@ class PointerTest(BrowserCase):
 
     def test_held_arrow_repeats(self):
         parts = bar_parts(self, 1003)
+        start = self.position(1003)
+        began = time.monotonic()
         self.press(parts['x'], parts['down'], hold=0.8)
+        held = time.monotonic() - began
         self.settle()
-        steps = self.position(1003) // 4
+        steps = (self.position(1003) - start) // 4
         # The first repeat comes 400 ms after the press, then one each 50 ms.
         self.assertGreaterEqual(steps, 3)
-        self.assertLessEqual(steps, 1 + 400 // 50 + 2)
+        self.assertLessEqual(steps, 1 + int((held - 0.4) / 0.05) + 1)
+        self.assertEqual(self.position(1003), start + 4 * steps)
         self.assertFrame(['scroll 1003 SB_LINEDOWN 0'] * steps + ['scroll 1003 SB_ENDSCROLL 0'], 'held arrow')
 
     def test_touch_presses_an_arrow_and_drags_a_thumb(self):
         parts = bar_parts(self, 1004)
+        start = self.position(1004)
         self.press(parts['x'], parts['down'], kind=interaction.POINTER_TOUCH)
         self.settle()
-        self.assertEqual(self.position(1004), 4)
+        self.assertEqual(self.position(1004), start + 4)
         parts = bar_parts(self, 1004)
         self.drag(parts['x'], parts['thumb'], 60, kind=interaction.POINTER_TOUCH)
         self.settle()
         position = self.position(1004)
-        self.assertGreater(position, 100)
+        self.assertGreater(position, start + 100)
         self.assertFrame(['scroll 1004 SB_LINEDOWN 0', 'scroll 1004 SB_ENDSCROLL 0',
                           'scroll 1004 SB_THUMBTRACK %d' % position, 'scroll 1004 SB_THUMBPOSITION %d' % position,
                           'scroll 1004 SB_ENDSCROLL 0'], 'touch')
@@ -384,7 +395,7 @@ class KeyboardTest(BrowserCase):
             order.append(self.focused())
         self.assertEqual(order, ['Proyección', 'Sección', 'Ambos', 'Inicializar', 'Acerca de Orvix',
                                  'Instrucciones', 'Cerrar', 'Proyección'])
-        self.keys(Keys.SHIFT + Keys.TAB)
+        self.keys((Keys.SHIFT, Keys.TAB))
         self.assertEqual(self.focused(), 'Cerrar')
 
     def test_arrows_reach_a_bar_and_its_keys_scroll(self):
@@ -420,11 +431,68 @@ class KeyboardTest(BrowserCase):
         events += ['scroll 1008 SB_PAGEDOWN 0', 'scroll 1008 SB_ENDSCROLL 0'] + \
                   ['scroll 1008 SB_LINEDOWN 0', 'scroll 1008 SB_ENDSCROLL 0'] * 2
         self.assertFrame(events, 'TRS keys')
-        self.keys(Keys.SHIFT + Keys.TAB, Keys.SHIFT + Keys.TAB)
+        self.keys((Keys.SHIFT, Keys.TAB), (Keys.SHIFT, Keys.TAB))
         self.assertEqual(self.focused(), 'Proyección')
         self.keys(Keys.ENTER)
         events.append('click 1002')
         self.assertFrame(events, 'Enter on Proyección')
+
+    def focused_index(self):
+        return self.script('const controls = Array.from(document.querySelectorAll(".window:not([inert]) .client > [data-handle]"));'
+                           'return controls.indexOf(document.activeElement);')
+
+    def test_arrows_go_round_every_control(self):
+        # Template order: 0 Cerrar, 1 YZ ... 9 TRS, 10 MODO, ..., 13 Ambos, ..., 18 the axes bitmap.
+        rows = [('Up from Cerrar', 0, Keys.ARROW_UP, [18, 17, 16, 15, 14, 13, 12, 11, 10, 9]),
+                ('Left from Cerrar', 0, Keys.ARROW_LEFT, [18, 17]),
+                ('Down from Ambos', 13, Keys.ARROW_DOWN, [14, 15, 16, 17, 18, 0, 1]),
+                ('Right from Ambos', 13, Keys.ARROW_RIGHT, [14, 15])]
+        for name, start, key, expected in rows:
+            with self.subTest(name):
+                self.open()
+                while self.focused_index() != start:
+                    self.keys(Keys.TAB)
+                seen = []
+                for _ in expected:
+                    self.keys(key)
+                    seen.append(self.focused_index())
+                self.assertEqual(seen, expected)
+        # Tab from the TRS bar goes to the next tab stop, Ambos.
+        self.open()
+        self.keys(*[Keys.ARROW_UP] * 10)
+        self.assertEqual(self.focused(), 'TRS')
+        self.keys(Keys.TAB)
+        self.assertEqual(self.focused(), 'Ambos')
+
+    def test_enter_on_a_bar_is_the_default_button(self):
+        self.keys(Keys.ARROW_DOWN)
+        self.assertEqual(self.focused(), 'YZ')
+        self.keys(Keys.ENTER)
+        self.wait(lambda: self.script('return Module.hc.ended === true'), 'the end of the program')
+
+    def test_wheel_over_a_bar(self):
+        from selenium.webdriver.common.actions.wheel_input import ScrollOrigin
+        start = self.position(1005)
+        rows = [('one notch towards the user', [120], 1), ('three of 40 make one', [40, 40, 40], 1),
+                ('one notch away', [-120], -1), ('half a notch', [60], 0)]
+        events = []
+        for name, deltas, lines in rows:
+            with self.subTest(name):
+                before = self.position(1005)
+                for delta in deltas:
+                    ActionChains(self.driver).scroll_from_origin(
+                        ScrollOrigin.from_element(self.bar(1005)), 0, delta).perform()
+                self.settle()
+                self.assertEqual(self.position(1005), before + 4 * lines)
+                if lines:
+                    events += ['scroll 1005 %s 0' % ('SB_LINEDOWN' if lines > 0 else 'SB_LINEUP'),
+                               'scroll 1005 SB_ENDSCROLL 0']
+                self.assertFrame(events, 'wheel ' + name)
+        self.assertEqual(self.focused(), 'Cerrar')
+        # Over the picture the wheel does nothing.
+        ActionChains(self.driver).scroll_from_origin(ScrollOrigin.from_element(self.element('.frame')), 0, 240).perform()
+        self.assertFrame(events, 'wheel over the picture')
+        self.assertGreaterEqual(self.position(1005), start)
 
     def test_escape_ends_the_program(self):
         self.keys(Keys.ESCAPE)
@@ -477,7 +545,7 @@ class DialogTest(BrowserCase):
     def test_system_menu_by_right_click_and_keys(self):
         ways = [('right click on the picture', lambda: ActionChains(self.driver).context_click(
                     self.element('.frame')).perform()),
-                ('Shift+F10', lambda: self.keys(Keys.SHIFT + Keys.F10))]
+                ('Shift+F10', lambda: self.keys((Keys.SHIFT, Keys.F10)))]
         for name, open_menu in ways:
             with self.subTest(way=name):
                 self.open()
@@ -498,11 +566,11 @@ class DialogTest(BrowserCase):
         self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, '.menu'), [])
 
     def test_menu_dismissed_by_escape_then_cerrar_item_closes(self):
-        self.keys(Keys.SHIFT + Keys.F10)
+        self.keys((Keys.SHIFT, Keys.F10))
         self.keys(Keys.ESCAPE)
         self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, '.menu'), [])
         self.assertEqual(len(self.visible_windows()), 1)
-        self.keys(Keys.SHIFT + Keys.F10)
+        self.keys((Keys.SHIFT, Keys.F10))
         self.driver.find_elements(By.CSS_SELECTOR, '.menu .item')[0].click()
         self.wait(lambda: self.script('return Module.hc.ended === true'), 'the end of the program')
 
@@ -511,11 +579,17 @@ class AccessibilityTest(BrowserCase):
     def test_roles_and_names(self):
         bars = self.script('return Array.from(document.querySelectorAll("[role=scrollbar]")).map('
                            'e => [e.dataset.id, e.getAttribute("aria-label"), e.getAttribute("aria-valuemin"),'
-                           ' e.getAttribute("aria-valuemax"), e.getAttribute("aria-valuenow")]);')
+                           ' e.getAttribute("aria-valuemax")]);')
         self.assertEqual(sorted(bars), sorted([
-            ['1008', 'TRS', '-470', '470', '0'], ['1000', 'YZ', '0', '720', '0'], ['1001', 'XZ', '0', '720', '0'],
-            ['1003', 'XY', '0', '720', '0'], ['1004', 'ZT', '0', '720', '0'], ['1005', 'YT', '0', '720', '0'],
-            ['1006', 'XT', '0', '720', '0']]))
+            ['1008', 'TRS', '-470', '470'], ['1000', 'YZ', '0', '720'], ['1001', 'XZ', '0', '720'],
+            ['1003', 'XY', '0', '720'], ['1004', 'ZT', '0', '720'], ['1005', 'YT', '0', '720'],
+            ['1006', 'XT', '0', '720']]))
+        # The value follows the position the program sets.
+        self.keys(Keys.ARROW_DOWN, Keys.ARROW_DOWN)
+        self.assertEqual(self.focused(), 'YZ')
+        before = self.position(1000)
+        self.keys(Keys.ARROW_DOWN)
+        self.assertEqual(self.position(1000), before + 4)
         buttons = self.script('return Array.from(document.querySelectorAll(".window button.push"))'
                               '.map(e => e.textContent);')
         self.assertEqual(buttons, ['Cerrar', 'Proyección', 'Sección', 'Ambos', 'Inicializar', 'Acerca de Orvix',

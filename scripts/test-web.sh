@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# The browser build and its suite in headless Chromium: builds the web preset
+# (the site in build-web/www), the Linux hypercube-render for the reference
+# frames, and runs tests/web/browser_test.py against the site, replaying the
+# Wine suite's scenario files and real pointer and key input. Exits non-zero
+# on any failure.
+#
+# Environment: BUILD_WEB (default build-web), BUILD_LINUX (default build, where
+# hypercube-render is built when missing), JOBS, WEB_TEST_OUT (where frames
+# that differ are written).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs="${JOBS:-$(nproc)}"
+web_build="$(realpath -m "${BUILD_WEB:-build-web}")"
+linux_build="$(realpath -m "${BUILD_LINUX:-build}")"
+# Emscripten's tools run on a Node.js that does not see Debian's node-acorn.
+export NODE_PATH=/usr/share/nodejs
+
+echo "-- web build: $web_build"
+cmake --preset web -B "$web_build" >/dev/null
+cmake --build "$web_build" -j "$jobs"
+
+if [[ ! -f "$linux_build/CMakeCache.txt" ]]; then
+  cmake --preset default -B "$linux_build" >/dev/null
+fi
+cmake --build "$linux_build" --target hypercube-render -j "$jobs"
+
+home_url="$(sed -n 's/^HYPERCUBE_HOME_URL:[A-Z]*=//p' "$web_build/CMakeCache.txt")"
+echo "-- headless Chromium"
+HOME_URL="${home_url:-http://www.example.org/hipercubo}" \
+  /usr/bin/python3 tests/web/browser_test.py "$web_build/www" "$linux_build/bin/hypercube-render" \
+  tests/wine/scenarios tests/fixtures/instructions.txt
