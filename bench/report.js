@@ -97,6 +97,12 @@ function memory(label, name, reference, target) {
              kind: target !== undefined ? 'max' : undefined});
 }
 
+// A row whose own value meets a target in its own unit (no ratio).
+function absolute(label, name, value, shown, target, targetShown) {
+  rows.push({label, name, unit: value === undefined ? 'ns' : 'absolute', value, shown, target,
+             targetShown, kind: 'absolute'});
+}
+
 const floor = 'BM_Floor';
 timed('Floor: fill 402×402, copy 400×400', floor, floor);
 timed('BuildHypercube', 'BM_BuildHypercube', floor);
@@ -134,6 +140,18 @@ paired('Qt window: scroll event handled, frame in client image', 'Window_ScrollT
 paired('Qt alone: plain QScrollBar press to paint', 'QtAlone_ScrollToPaint',
        {ratioOf: '× RenderFrame'});
 timed('Qt window: application to first frame', 'Window_StartToFirstFrame');
+{
+  const weight = run('Web_PageWeightGzip');
+  const bytes = weight ? weight.bytes : undefined;
+  absolute('Web page: .wasm + .js gzipped (font apart)', 'Web_PageWeightGzip', bytes,
+           bytes === undefined ? 'not measured' : `${(bytes / 1024).toFixed(1)} KB`, 400 * 1024, '≤ 400 KB');
+  const first = run('Web_FirstFrame');
+  absolute('Web page: navigation start to first frame', 'Web_FirstFrame', first ? first.ns : undefined,
+           formatTime(first ? first.ns : undefined), 300e6, '≤ 300 ms');
+}
+timed('Web page: RenderFrame in WebAssembly', 'Web_RenderFrame');
+paired('Web page: scroll event to new canvas pixels', 'Web_ScrollToCanvas',
+       {target: 3, kind: 'max', ratioOf: '× RenderFrame'});
 memory('Peak resident size, viewer', 'Memory_Viewer', 'Memory_BareDialog', 1.2);
 memory('Peak resident size, bare Qt dialog', 'Memory_BareDialog', 'Memory_BareDialog');
 memory('Peak resident size, bare dialog + 1 label', 'Memory_BareDialogWithText', 'Memory_BareDialog');
@@ -144,6 +162,7 @@ for (const row of rows) {
     continue;
   }
   if (row.kind === 'equal') row.met = row.value === row.target;
+  else if (row.kind === 'absolute') row.met = row.value <= row.target;
   else if (row.ratio === undefined) row.met = undefined;
   else if (row.kind === 'max') row.met = row.ratio <= row.target;
   else row.met = row.ratio >= row.target;
@@ -152,6 +171,7 @@ for (const row of rows) {
 function targetText(row) {
   if (row.target === undefined) return '';
   if (row.kind === 'equal') return `= ${row.target}`;
+  if (row.kind === 'absolute') return row.targetShown;
   if (row.kind === 'max') return `≤ ${row.target}`;
   return `≥ ${row.target}`;
 }
@@ -196,6 +216,7 @@ const results = {
     median_ns: row.unit === 'ns' ? row.value : undefined,
     peak_rss_bytes: row.unit === 'bytes' ? row.value : undefined,
     count: row.unit === 'count' ? row.value : undefined,
+    value: row.unit === 'absolute' ? row.value : undefined,
     ratio: row.ratio,
     ratio_of: row.ratioOf || undefined,
     target: row.target === undefined ? undefined : targetText(row),

@@ -25,7 +25,7 @@ void hc_image_put(std::uintptr_t handle, const std::uint8_t* rgba, int width, in
 void hc_bar_draw(std::uintptr_t handle, int minimum, int maximum, int position, int arrow, int thumbTop,
                  int thumbLength, int pressed);
 void hc_focus(std::uintptr_t handle, int isBar);
-void hc_frame_put(std::uintptr_t dialog, const std::uint8_t* rgba, int left, int top, int width, int height);
+void hc_frame_put(std::uintptr_t dialog, const std::uint32_t* rgba, int left, int top, int width, int height);
 void hc_menu_show(std::uintptr_t dialog, int x, int y, const char* items);
 void hc_set_icon(const std::uint8_t* rgba, int width, int height);
 void hc_program_ended();
@@ -163,10 +163,30 @@ const resources::Pixels* IconPixels(const resources::IconGroup& group) {
   return best != nullptr ? &best->pixels : nullptr;
 }
 
-void DrawBar(const Control& control) {
+// Bars whose look changed in the message being handled; drawn once it is
+// done, so that a frame the handler makes reaches the page first.
+std::vector<std::uintptr_t>& BarsToDraw() {
+  static std::vector<std::uintptr_t> bars;
+  return bars;
+}
+
+void DrawBarNow(const Control& control) {
   const ScrollBarModel& bar = control.bar;
   hc_bar_draw(control.handle, bar.minimum(), bar.maximum(), bar.pos(), bar.ArrowLength(), bar.ThumbTop(),
               bar.ThumbLength(), static_cast<int>(bar.pressed()));
+}
+
+void DrawBar(const Control& control) {
+  auto& bars = BarsToDraw();
+  if (std::find(bars.begin(), bars.end(), control.handle) == bars.end()) bars.push_back(control.handle);
+}
+
+void DrawPendingBars() {
+  auto& bars = BarsToDraw();
+  for (const std::uintptr_t handle : bars) {
+    if (Control* control = ControlOf(HandleOf(handle))) DrawBarNow(*control);
+  }
+  bars.clear();
 }
 
 void SendCommand(Window& window, int id, UINT notifyCode, std::uintptr_t from) {
@@ -402,6 +422,7 @@ bool NextEvent(Event& event, double deadline) {
       ++g_handled;
       return true;
     }
+    DrawPendingBars();
     double timeout = -1;
     if (deadline >= 0) {
       timeout = deadline - hc_now();
@@ -903,16 +924,14 @@ void webfw::WindowCanvas::CopyToWindow(int width, int height, int left, int top)
   const int x1 = std::min(w.width, left + width);
   const int y1 = std::min(w.height, top + height);
   if (x0 >= x1 || y0 >= y1) return;
-  w.rgba.resize(static_cast<std::size_t>(x1 - x0) * (y1 - y0) * 4);
-  std::uint8_t* out = w.rgba.data();
+  // 0xFFRRGGBB to the bytes R, G, B, A of an ImageData, a pixel at a time.
+  w.rgba.resize(static_cast<std::size_t>(x1 - x0) * (y1 - y0));
+  std::uint32_t* out = w.rgba.data();
   for (int y = y0; y < y1; ++y) {
     const std::uint32_t* row = w.client.data() + static_cast<std::size_t>(y) * w.width;
     for (int x = x0; x < x1; ++x) {
       const std::uint32_t p = row[x];
-      *out++ = static_cast<std::uint8_t>(p >> 16);
-      *out++ = static_cast<std::uint8_t>(p >> 8);
-      *out++ = static_cast<std::uint8_t>(p);
-      *out++ = 0xFF;
+      *out++ = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
     }
   }
   hc_frame_put(w.handle, w.rgba.data(), x0, y0, x1 - x0, y1 - y0);

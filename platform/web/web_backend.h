@@ -77,7 +77,7 @@ struct Window {
   std::vector<std::unique_ptr<Control>> controls;
   std::vector<std::uint32_t> client;  // 0xFFRRGGBB, the client area as last painted
   WindowCanvas canvas;
-  std::vector<std::uint8_t> rgba;  // the copied rectangle handed to the page
+  std::vector<std::uint32_t> rgba;  // the copied rectangle handed to the page, as ImageData bytes
   std::vector<MenuItem> menu;
   CMenu menuObject;
   Control* focus = nullptr;

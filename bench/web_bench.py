@@ -1,0 +1,134 @@
+"""The browser figures of ./bench/run, in headless Chromium on this machine:
+the page's weight (.wasm + .js gzipped, the font apart), the first frame on
+the canvas after navigation starts, and a scroll event (a real press on the XY
+bar's arrow) to the new pixels on the canvas, timed in the page in turns with
+RenderFrame in WebAssembly (bench/web/render_bench.cpp) in the same page.
+
+Usage: web_bench.py SITE_DIR RENDER_BENCH_DIR OUTPUT.json REPETITIONS
+Writes Google Benchmark's JSON layout (median aggregates) for bench/report.js."""
+import functools
+import gzip
+import http.server
+import json
+import os
+import shutil
+import statistics
+import sys
+import tempfile
+import threading
+import time
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.actions.action_builder import ActionBuilder
+
+site, render_bench = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+output, repetitions = sys.argv[3], int(sys.argv[4])
+
+served = tempfile.mkdtemp(prefix='web-bench-')
+for name in os.listdir(site):
+    os.symlink(os.path.join(site, name), os.path.join(served, name))
+for name in ('render_bench.js', 'render_bench.wasm'):
+    os.symlink(os.path.join(render_bench, name), os.path.join(served, name))
+
+
+class Quiet(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial(Quiet, directory=served))
+threading.Thread(target=server.serve_forever, daemon=True).start()
+base = 'http://127.0.0.1:%d/' % server.server_address[1]
+
+options = webdriver.ChromeOptions()
+options.binary_location = '/usr/bin/chromium'
+options.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
+profile = tempfile.mkdtemp(prefix='web-bench-profile-')
+for argument in ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+                 '--disable-component-update', '--disable-sync', '--user-data-dir=' + profile,
+                 '--window-size=1000,800'] + (['--no-sandbox'] if os.geteuid() == 0 else []):
+    options.add_argument(argument)
+driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
+
+
+def wait(condition, timeout=10):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if driver.execute_script('return ' + condition):
+            return
+        time.sleep(0.005)
+    raise RuntimeError('timed out waiting for ' + condition + ' ' + str(driver.get_log('browser')))
+
+
+def run(name, ns, **fields):
+    entry = {'name': name + '_median', 'run_name': name, 'run_type': 'aggregate', 'aggregate_name': 'median',
+             'real_time': ns, 'time_unit': 'ns', 'repetitions': repetitions}
+    entry.update(fields)
+    return entry
+
+
+try:
+    benchmarks = []
+    weight = 0
+    for name in ('hypercube.wasm', 'hypercube.js'):
+        with open(os.path.join(site, name), 'rb') as f:
+            weight += len(gzip.compress(f.read(), 9))
+    benchmarks.append(run('Web_PageWeightGzip', 0, bytes=weight))
+
+    # The first frame: from the start of navigation, with nothing cached.
+    driver.execute_cdp_cmd('Network.setCacheDisabled', {'cacheDisabled': True})
+    firsts = []
+    for _ in range(repetitions):
+        driver.get(base)
+        wait('!!(window.Module && Module.hc && Module.hc.firstFrameAt !== null)')
+        firsts.append(driver.execute_script('return Module.hc.firstFrameAt'))
+    benchmarks.append(run('Web_FirstFrame', statistics.median(firsts) * 1e6))
+
+    # A press on the XY bar's arrows (down, then up, in turns) to the first frame
+    # the page puts on the canvas after it, against RenderFrame in the same page.
+    driver.get(base)
+    wait('!!(window.Module && Module.hc && Module.hc.frames > 0 && Module.hc.idle())')
+    driver.execute_script("""
+      window.benchStart = null; window.benchLatencies = [];
+      document.addEventListener('pointerdown', e => { window.benchStart = performance.now(); window.benchEventAge = performance.now() - e.timeStamp; }, true);
+      const put = Module.hc.framePut;
+      Module.hc.framePut = function () {
+        put.apply(this, arguments);
+        if (window.benchStart !== null) {
+          window.benchLatencies.push(performance.now() - window.benchStart);
+          window.benchStart = null;
+        }
+      };
+      const script = document.createElement('script');
+      script.src = 'render_bench.js';
+      script.onload = () => RenderBench().then(m => { window.renderBench = m; });
+      document.head.appendChild(script);""")
+    wait('!!window.renderBench')
+    rect = driver.execute_script('const r = document.querySelector(\'.scrollbar[data-id="1003"]\').getBoundingClientRect();'
+                                 'return [r.left, r.top, r.width, r.height];')
+    x = int(rect[0] + rect[2] / 2)
+    ys = [int(rect[1] + rect[3] - 7), int(rect[1] + 7)]
+    latencies, frames, ratios = [], [], []
+    for i in range(max(repetitions, 20) * 2):
+        actions = ActionBuilder(driver, duration=0)
+        actions.pointer_action.move_to_location(x, ys[i % 2]).pointer_down().pointer_up()
+        actions.perform()
+        wait('Module.hc.idle() && window.benchStart === null')
+        latency = driver.execute_script('return window.benchLatencies[window.benchLatencies.length - 1]')
+        frame = driver.execute_script('return window.renderBench._bench_render_frames(5)')
+        latencies.append(latency)
+        frames.append(frame)
+        ratios.append(latency / frame)
+    benchmarks.append(run('Web_RenderFrame', statistics.median(frames) * 1e6))
+    benchmarks.append(run('Web_ScrollToCanvas', statistics.median(latencies) * 1e6,
+                          first_ns=statistics.median(latencies) * 1e6, ratio=statistics.median(ratios)))
+
+    with open(output, 'w') as f:
+        json.dump({'context': {'browser': driver.capabilities.get('browserVersion')}, 'benchmarks': benchmarks}, f,
+                  indent=1)
+finally:
+    driver.quit()
+    server.shutdown()
+    shutil.rmtree(served, ignore_errors=True)
+    shutil.rmtree(profile, ignore_errors=True)
