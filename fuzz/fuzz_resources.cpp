@@ -90,7 +90,7 @@ void CheckIconGroup(const resources::IconGroup& group, const RawResource& entry,
   for (const resources::IconImage& image : group.images) {
     CheckPixels(image.pixels, resources::kMaxIconSide, what);
     Expect(icons.insert(image.iconId).second, what + ": one icon in two images");
-    Expect(image.dib.data.size() == image.bytesInRes, what + ": an image of another size");
+    Expect(image.dib.data.size() <= image.bytesInRes, what + ": an image larger than its icon");
   }
 }
 

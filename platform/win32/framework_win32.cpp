@@ -33,8 +33,12 @@ struct Registry {
   std::map<HWND, CWnd*> attached;
   // The controls each running dialog has bound, to detach when it closes.
   std::map<HWND, std::vector<CWnd*>> boundBy;
-  // Objects made for handles that have none (FromHandle, GetDlgItem).
+  // Objects made for windows of this process that have none (FromHandle,
+  // GetDlgItem), kept until the window is gone.
   std::map<HWND, std::unique_ptr<CScrollBar>> temporary;
+  // The one object lent to every other handle: a WM_VSCROLL may carry any
+  // lParam another process posts, and none of them may make the table grow.
+  CScrollBar stranger;
   std::map<HMENU, std::unique_ptr<CMenu>> menus;
   // The frame surface of each window that has drawn a frame.
   std::map<HWND, std::unique_ptr<GdiSurface>> surfaces;
@@ -49,8 +53,21 @@ Registry& Windows() {
 
 HINSTANCE Module() { return GetModuleHandleA(nullptr); }
 
+bool IsWindowOfThisProcess(HWND hwnd) {
+  DWORD process = 0;
+  return IsWindow(hwnd) && GetWindowThreadProcessId(hwnd, &process) != 0 &&
+         process == GetCurrentProcessId();
+}
+
+// The object for a handle that has none. The stranger's object is valid until
+// the next call, which is as long as a handler keeps a temporary one.
 CScrollBar* TemporaryFor(HWND hwnd) {
-  std::unique_ptr<CScrollBar>& slot = Windows().temporary[hwnd];
+  Registry& r = Windows();
+  if (!IsWindowOfThisProcess(hwnd)) {
+    r.stranger.m_hWnd = hwnd;
+    return &r.stranger;
+  }
+  std::unique_ptr<CScrollBar>& slot = r.temporary[hwnd];
   if (!slot) {
     slot = std::make_unique<CScrollBar>();
     slot->m_hWnd = hwnd;
