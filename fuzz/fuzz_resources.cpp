@@ -37,10 +37,14 @@ struct Tally {
   std::size_t highestPeakInput = 0;
   double highestRatio = 0.0;
   ~Tally() {
-    std::fprintf(stderr, "fuzz_resources: %lld files read, %lld parsed, %lld resources decoded, "
-                 "%lld refused\n", inputs, parsed, decoded, refused);
-    std::fprintf(stderr, "fuzz_resources: largest allocation %zu bytes (input of %zu bytes), "
-                 "highest peak %zu bytes (input of %zu bytes), at most %.2f bytes held per input byte (inputs of 1 KiB and more)\n",
+    std::fprintf(stderr,
+                 "fuzz_resources: %lld files read, %lld parsed, %lld resources decoded, "
+                 "%lld refused\n",
+                 inputs, parsed, decoded, refused);
+    std::fprintf(stderr,
+                 "fuzz_resources: largest allocation %zu bytes (input of %zu bytes), "
+                 "highest peak %zu bytes (input of %zu bytes), at most %.2f bytes held per input "
+                 "byte (inputs of 1 KiB and more)\n",
                  largestAllocation, largestAllocationInput, highestPeak, highestPeakInput,
                  highestRatio);
   }
@@ -77,10 +81,12 @@ void CheckDialog(const resources::DialogTemplate& dialog, const std::string& wha
   }
 }
 
-void CheckBitmap(const resources::Bitmap& bitmap, const RawResource& entry, const std::string& what) {
+void CheckBitmap(const resources::Bitmap& bitmap, const RawResource& entry,
+                 const std::string& what) {
   CheckPixels(bitmap.pixels, resources::kMaxBitmapSide, what);
   Expect(bitmap.dib.data.size() <= entry.data.size(), what + ": a DIB larger than its resource");
-  for (std::uint32_t argb : bitmap.pixels.argb) Expect(argb >> 24 == 0xFF, what + ": a see-through pixel");
+  for (std::uint32_t argb : bitmap.pixels.argb)
+    Expect(argb >> 24 == 0xFF, what + ": a see-through pixel");
 }
 
 void CheckIconGroup(const resources::IconGroup& group, const RawResource& entry,
@@ -101,21 +107,26 @@ void ReadEntry(const ResourceFile& file, const RawResource& entry) {
   const std::uint16_t id = entry.name.ordinal;
   try {
     switch (entry.type.ordinal) {
-      case resources::kTypeDialog: CheckDialog(file.dialog(id, entry.language), what); break;
-      case resources::kTypeBitmap: CheckBitmap(file.bitmap(id, entry.language), entry, what); break;
+      case resources::kTypeDialog:
+        CheckDialog(file.dialog(id, entry.language), what);
+        break;
+      case resources::kTypeBitmap:
+        CheckBitmap(file.bitmap(id, entry.language), entry, what);
+        break;
       case resources::kTypeGroupIcon:
         CheckIconGroup(file.iconGroup(id, entry.language), entry, what);
         break;
       case resources::kTypeString:
         if (id == 0 || id > 4096) return;  // no string id lives in such a block
         for (int slot = 0; slot < 16; ++slot) {
-          const auto text = file.findString(static_cast<std::uint16_t>((id - 1) * 16 + slot),
-                                            entry.language);
+          const auto text =
+              file.findString(static_cast<std::uint16_t>((id - 1) * 16 + slot), entry.language);
           Expect(!text || (!text->empty() && text->size() * 2 < entry.data.size()),
                  what + ": a string longer than its block");
         }
         break;
-      default: return;  // icons are read through their groups
+      default:
+        return;  // icons are read through their groups
     }
     ++tally.decoded;
   } catch (const ResourceError& error) {

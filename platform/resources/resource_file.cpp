@@ -34,13 +34,20 @@ constexpr std::uint32_t kDsSetFont = 0x40;
 
 std::u16string PredefinedClass(std::uint16_t atom) {
   switch (atom) {
-    case 0x80: return u"BUTTON";
-    case 0x81: return u"EDIT";
-    case 0x82: return u"STATIC";
-    case 0x83: return u"LISTBOX";
-    case 0x84: return u"SCROLLBAR";
-    case 0x85: return u"COMBOBOX";
-    default: return {};
+    case 0x80:
+      return u"BUTTON";
+    case 0x81:
+      return u"EDIT";
+    case 0x82:
+      return u"STATIC";
+    case 0x83:
+      return u"LISTBOX";
+    case 0x84:
+      return u"SCROLLBAR";
+    case 0x85:
+      return u"COMBOBOX";
+    default:
+      return {};
   }
 }
 
@@ -58,8 +65,8 @@ DialogControl ReadControl(ByteCursor& cursor, bool extended) {
   control.y = cursor.I16();
   control.cx = cursor.I16();
   control.cy = cursor.I16();
-  control.id = extended ? static_cast<std::int32_t>(cursor.U32())
-                        : static_cast<std::int32_t>(cursor.I16());
+  control.id =
+      extended ? static_cast<std::int32_t>(cursor.U32()) : static_cast<std::int32_t>(cursor.I16());
   const ResourceName windowClass = cursor.NameOrOrdinal();
   if (windowClass.isOrdinal) {
     control.classAtom = windowClass.ordinal;
@@ -218,8 +225,8 @@ DibLayout ReadDib(ByteCursor& cursor, bool icon) {
   const std::uint32_t maxColors = dib.bitCount <= 8 ? (1u << dib.bitCount) : 0;
   const std::uint32_t colors = colorsUsed != 0 ? colorsUsed : maxColors;
   if (dib.bitCount <= 8 && colors > maxColors) {
-    cursor.Fail("lists " + std::to_string(colors) + " colours for " +
-                std::to_string(dib.bitCount) + " bits per pixel");
+    cursor.Fail("lists " + std::to_string(colors) + " colours for " + std::to_string(dib.bitCount) +
+                " bits per pixel");
   }
   if (dib.bitCount > 8 && colors > 256) cursor.Fail("lists " + std::to_string(colors) + " colours");
   cursor.SetPart("colour table");
@@ -233,8 +240,8 @@ DibLayout ReadDib(ByteCursor& cursor, bool icon) {
   out.bitsOffset = cursor.offset() - start;
   out.topDown = dib.height < 0;
   out.rows = static_cast<int>(rows);
-  const std::uint64_t stride = ((std::uint64_t{static_cast<std::uint32_t>(dib.width)} *
-                                     dib.bitCount + 31) / 32) * 4;
+  const std::uint64_t stride =
+      ((std::uint64_t{static_cast<std::uint32_t>(dib.width)} * dib.bitCount + 31) / 32) * 4;
   std::uint64_t need = stride * static_cast<std::uint64_t>(rows);
   if (icon) {
     need += ((std::uint64_t{static_cast<std::uint32_t>(dib.width)} + 31) / 32) * 4 *
@@ -275,9 +282,9 @@ Pixels DecodePixels(const ByteCursor& cursor, const DibLayout& layout, bool icon
         const unsigned shift = 8 - dib.bitCount - static_cast<unsigned>(bit % 8);
         const unsigned index = (line[bit / 8] >> shift) & ((1u << dib.bitCount) - 1);
         if (index >= dib.palette.size()) {
-          FailResource(cursor.resource(), "pixel (" + std::to_string(x) + ", " +
-                                              std::to_string(y) + ") uses colour " +
-                                              std::to_string(index) + " of a table of " +
+          FailResource(cursor.resource(), "pixel (" + std::to_string(x) + ", " + std::to_string(y) +
+                                              ") uses colour " + std::to_string(index) +
+                                              " of a table of " +
                                               std::to_string(dib.palette.size()));
         }
         argb = 0xFF000000u | dib.palette[index];
@@ -388,9 +395,10 @@ IconGroup DecodeIconGroup(const ResourceFile& file, const RawResource& resource)
       cursor.Fail("names icon " + std::to_string(image.iconId) + ", which image " +
                   std::to_string(named->second) + " names already");
     }
-    const RawResource* icon = file.find(ResourceName::Id(kTypeIcon),
-                                        ResourceName::Id(image.iconId), resource.language);
-    if (icon == nullptr) icon = file.find(ResourceName::Id(kTypeIcon), ResourceName::Id(image.iconId));
+    const RawResource* icon =
+        file.find(ResourceName::Id(kTypeIcon), ResourceName::Id(image.iconId), resource.language);
+    if (icon == nullptr)
+      icon = file.find(ResourceName::Id(kTypeIcon), ResourceName::Id(image.iconId));
     if (icon == nullptr) {
       cursor.Fail("names icon " + std::to_string(image.iconId) +
                   ", which is not in the resource file");
@@ -458,12 +466,18 @@ std::string ToUtf8(std::u16string_view text) {
 std::string DescribeResource(const ResourceName& type, const ResourceName& name) {
   if (type.isOrdinal) {
     switch (type.ordinal) {
-      case 0: return "empty entry " + DescribeName(name);
-      case kTypeBitmap: return "bitmap " + DescribeName(name);
-      case kTypeIcon: return "icon " + DescribeName(name);
-      case kTypeDialog: return "dialog " + DescribeName(name);
-      case kTypeGroupIcon: return "icon group " + DescribeName(name);
-      case kTypeVersion: return "version block " + DescribeName(name);
+      case 0:
+        return "empty entry " + DescribeName(name);
+      case kTypeBitmap:
+        return "bitmap " + DescribeName(name);
+      case kTypeIcon:
+        return "icon " + DescribeName(name);
+      case kTypeDialog:
+        return "dialog " + DescribeName(name);
+      case kTypeGroupIcon:
+        return "icon group " + DescribeName(name);
+      case kTypeVersion:
+        return "version block " + DescribeName(name);
       case kTypeString:
         if (name.isOrdinal && name.ordinal > 0) {
           const unsigned first = (name.ordinal - 1u) * 16u;
@@ -471,7 +485,8 @@ std::string DescribeResource(const ResourceName& type, const ResourceName& name)
                  std::to_string(first) + " to " + std::to_string(first + 15) + ")";
         }
         return "string block " + DescribeName(name);
-      default: break;
+      default:
+        break;
     }
   }
   return "resource of type " + DescribeName(type) + " named " + DescribeName(name);
@@ -490,18 +505,17 @@ ResourceFile ResourceFile::Parse(std::span<const std::uint8_t> bytes) {
         "resource header at offset " + std::to_string(pos) + " (after " + previous + ")";
     const std::size_t left = bytes.size() - pos;
     if (left < 8) {
-      FailResource(where, "it runs past the end of the file (" + std::to_string(left) +
-                              " bytes left)");
+      FailResource(where,
+                   "it runs past the end of the file (" + std::to_string(left) + " bytes left)");
     }
     ByteCursor sizes(bytes.subspan(pos), where);
     const std::uint32_t dataSize = sizes.U32();
     const std::uint32_t headerSize = sizes.U32();
     if (headerSize < 32 || headerSize > left) {
-      FailResource(where, "it gives a header size of " + std::to_string(headerSize) +
-                              " bytes, but " +
-                              (headerSize < 32 ? std::string("a header needs at least 32")
-                                               : "only " + std::to_string(left) +
-                                                     " are left in the file"));
+      FailResource(
+          where, "it gives a header size of " + std::to_string(headerSize) + " bytes, but " +
+                     (headerSize < 32 ? std::string("a header needs at least 32")
+                                      : "only " + std::to_string(left) + " are left in the file"));
     }
     ByteCursor header(bytes.subspan(pos, headerSize), where);
     header.Seek(8);
@@ -529,7 +543,8 @@ ResourceFile ResourceFile::Parse(std::span<const std::uint8_t> bytes) {
     }
     const auto data = bytes.subspan(pos + headerSize, dataSize);
     resource.data.assign(data.begin(), data.end());
-    const bool leadingEmpty = resource.type.isOrdinal && resource.type.ordinal == 0 && dataSize == 0;
+    const bool leadingEmpty =
+        resource.type.isOrdinal && resource.type.ordinal == 0 && dataSize == 0;
     if (!leadingEmpty) file.entries_.push_back(std::move(resource));
     previous = what;
     pos += headerSize + std::size_t{dataSize};

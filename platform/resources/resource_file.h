@@ -69,21 +69,21 @@ struct RawResource {
 };
 
 struct DialogControl {
-  std::uint32_t helpId = 0;   // always 0 in a plain DIALOG
+  std::uint32_t helpId = 0;  // always 0 in a plain DIALOG
   std::uint32_t exStyle = 0;
   std::uint32_t style = 0;
   std::int16_t x = 0, y = 0, cx = 0, cy = 0;  // dialog units
-  std::int32_t id = 0;        // signed: IDC_STATIC reads as -1 in both forms
-  std::uint16_t classAtom = 0;  // 0x80..0x85 for the predefined classes, 0 if named
-  std::u16string className;     // "BUTTON", "EDIT", "STATIC", "LISTBOX", "SCROLLBAR",
-                                // "COMBOBOX", or the name the template gives
-  ResourceName title;           // text, or an ordinal (SS_ICON / SS_BITMAP image id)
+  std::int32_t id = 0;                        // signed: IDC_STATIC reads as -1 in both forms
+  std::uint16_t classAtom = 0;                // 0x80..0x85 for the predefined classes, 0 if named
+  std::u16string className;                   // "BUTTON", "EDIT", "STATIC", "LISTBOX", "SCROLLBAR",
+                                              // "COMBOBOX", or the name the template gives
+  ResourceName title;                         // text, or an ordinal (SS_ICON / SS_BITMAP image id)
   std::vector<std::uint8_t> creationData;
 };
 
 struct DialogTemplate {
   std::uint16_t language = 0;
-  bool extended = false;      // DIALOGEX
+  bool extended = false;  // DIALOGEX
   std::uint32_t helpId = 0;
   std::uint32_t style = 0;
   std::uint32_t exStyle = 0;
@@ -91,11 +91,11 @@ struct DialogTemplate {
   ResourceName menu;
   ResourceName windowClass;
   std::u16string caption;
-  bool hasFont = false;       // DS_SETFONT: the font fields below are present
+  bool hasFont = false;  // DS_SETFONT: the font fields below are present
   std::uint16_t pointSize = 0;
-  std::uint16_t weight = 0;   // DIALOGEX only; 0 otherwise
-  bool italic = false;        // DIALOGEX only
-  std::uint8_t charset = 0;   // DIALOGEX only
+  std::uint16_t weight = 0;  // DIALOGEX only; 0 otherwise
+  bool italic = false;       // DIALOGEX only
+  std::uint8_t charset = 0;  // DIALOGEX only
   std::u16string typeface;
   std::vector<DialogControl> controls;
 };
@@ -112,35 +112,35 @@ struct Pixels {
 // A device-independent bitmap as stored in RT_BITMAP / RT_ICON data.
 struct Dib {
   std::int32_t width = 0;
-  std::int32_t height = 0;          // as stored (an icon image stores twice its height)
+  std::int32_t height = 0;  // as stored (an icon image stores twice its height)
   std::uint16_t bitCount = 0;
-  std::uint32_t compression = 0;    // only BI_RGB (0) is decoded
+  std::uint32_t compression = 0;       // only BI_RGB (0) is decoded
   std::vector<std::uint32_t> palette;  // 0x00RRGGBB
-  std::vector<std::uint8_t> data;   // the whole DIB: header, colour table, bits
+  std::vector<std::uint8_t> data;      // the whole DIB: header, colour table, bits
 };
 
 struct Bitmap {
   std::uint16_t language = 0;
   Dib dib;
-  Pixels pixels;                    // opaque (alpha 0xFF)
+  Pixels pixels;  // opaque (alpha 0xFF)
 };
 
 // One image of a group icon: the directory entry and the RT_ICON it names.
 struct IconImage {
-  std::uint8_t width = 0;           // from the directory entry; 0 means 256
+  std::uint8_t width = 0;  // from the directory entry; 0 means 256
   std::uint8_t height = 0;
   std::uint8_t colorCount = 0;
   std::uint16_t planes = 0;
   std::uint16_t bitCount = 0;
   std::uint32_t bytesInRes = 0;
-  std::uint16_t iconId = 0;         // name of the RT_ICON resource
+  std::uint16_t iconId = 0;  // name of the RT_ICON resource
   Dib dib;
-  Pixels pixels;                    // AND-mask pixels are transparent (alpha 0)
+  Pixels pixels;  // AND-mask pixels are transparent (alpha 0)
 };
 
 struct IconGroup {
   std::uint16_t language = 0;
-  std::vector<IconImage> images;    // in directory order
+  std::vector<IconImage> images;  // in directory order
 };
 
 class ResourceFile {
@@ -158,15 +158,17 @@ class ResourceFile {
 
   // Typed access. Each throws ResourceError when the resource is missing or
   // damaged; the message names it.
-  DialogTemplate dialog(std::uint16_t id, std::optional<std::uint16_t> language = std::nullopt) const;
+  DialogTemplate dialog(std::uint16_t id,
+                        std::optional<std::uint16_t> language = std::nullopt) const;
   IconGroup iconGroup(std::uint16_t id, std::optional<std::uint16_t> language = std::nullopt) const;
   Bitmap bitmap(std::uint16_t id, std::optional<std::uint16_t> language = std::nullopt) const;
 
   // Strings of the string table. string() throws when the id is absent;
   // findString() returns nothing instead. Both throw when the block is damaged.
-  std::u16string string(std::uint16_t id, std::optional<std::uint16_t> language = std::nullopt) const;
-  std::optional<std::u16string> findString(std::uint16_t id,
-                                           std::optional<std::uint16_t> language = std::nullopt) const;
+  std::u16string string(std::uint16_t id,
+                        std::optional<std::uint16_t> language = std::nullopt) const;
+  std::optional<std::u16string> findString(
+      std::uint16_t id, std::optional<std::uint16_t> language = std::nullopt) const;
 
  private:
   std::vector<RawResource> entries_;

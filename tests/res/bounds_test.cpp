@@ -46,7 +46,8 @@ Bytes OneBitDib(std::int32_t width, std::int32_t rows, bool icon, bool withPixel
 
 // A group icon directory of `count` entries, every one naming icon `iconId`
 // of `bytes` bytes; `distinct` names icons iconId, iconId + 1, ... instead.
-Bytes IconDirectory(std::uint16_t count, std::uint16_t iconId, std::size_t bytes, bool distinct = false) {
+Bytes IconDirectory(std::uint16_t count, std::uint16_t iconId, std::size_t bytes,
+                    bool distinct = false) {
   Bytes b;
   Put16(b, 0);
   Put16(b, 1);
@@ -63,7 +64,10 @@ Bytes IconDirectory(std::uint16_t count, std::uint16_t iconId, std::size_t bytes
 
 Bytes GroupNamingOneIcon(std::uint16_t count, std::int32_t side) {
   const Bytes icon = OneBitDib(side, side, true);
-  return ResBuilder().Add(3, 1, 0x0C0A, icon).Add(14, 128, 0x0C0A, IconDirectory(count, 1, icon.size())).bytes();
+  return ResBuilder()
+      .Add(3, 1, 0x0C0A, icon)
+      .Add(14, 128, 0x0C0A, IconDirectory(count, 1, icon.size()))
+      .bytes();
 }
 
 Bytes Bitmap(std::int32_t width, std::int32_t rows, bool withPixels) {
@@ -86,7 +90,8 @@ const Hostile kHostile[] = {
     {"Group2000TimesOne256Icon", [] { return GroupNamingOneIcon(2000, 256); }, ReadGroup,
      "icon group 128 (language 0x0C0A): image 2 of 2000 names icon 1, which image 1 names already"},
     {"Group65535TimesOne256Icon", [] { return GroupNamingOneIcon(65535, 256); }, ReadGroup,
-     "icon group 128 (language 0x0C0A): image 2 of 65535 names icon 1, which image 1 names already"},
+     "icon group 128 (language 0x0C0A): image 2 of 65535 names icon 1, which image 1 names "
+     "already"},
     {"GroupOfThreeDistinctIcons",
      [] {
        const Bytes icon = OneBitDib(16, 16, true);
@@ -142,7 +147,9 @@ TEST_P(HostileSizes, RefusedByNameWithinTheMemoryBound) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Reader, HostileSizes, testing::ValuesIn(kHostile),
-                         [](const testing::TestParamInfo<Hostile>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<Hostile>& info) {
+                           return info.param.name;
+                         });
 
 // The meter itself: it sees what is held at once, not what passes through.
 TEST(AllocationMeter, CountsWhatIsHeldAtOnce) {

@@ -21,13 +21,20 @@ void DecodeEverything(const resources::ResourceFile& file) {
     if (!entry.type.isOrdinal || !entry.name.isOrdinal) continue;
     const std::uint16_t id = entry.name.ordinal;
     switch (entry.type.ordinal) {
-      case resources::kTypeDialog: file.dialog(id, entry.language); break;
-      case resources::kTypeGroupIcon: file.iconGroup(id, entry.language); break;
-      case resources::kTypeBitmap: file.bitmap(id, entry.language); break;
+      case resources::kTypeDialog:
+        file.dialog(id, entry.language);
+        break;
+      case resources::kTypeGroupIcon:
+        file.iconGroup(id, entry.language);
+        break;
+      case resources::kTypeBitmap:
+        file.bitmap(id, entry.language);
+        break;
       case resources::kTypeString:
         if (ReachableBlock(entry)) file.findString(FirstIdOf(entry), entry.language);
         break;
-      default: break;  // icons are read through their groups
+      default:
+        break;  // icons are read through their groups
     }
   }
 }

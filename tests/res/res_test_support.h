@@ -70,11 +70,11 @@ class ResBuilder {
     PutName(header, type);
     PutName(header, name);
     Align4(header);
-    Put32(header, 0);         // data version
-    Put16(header, 0x1030);    // memory flags
+    Put32(header, 0);       // data version
+    Put16(header, 0x1030);  // memory flags
     Put16(header, language);
-    Put32(header, 0);         // version
-    Put32(header, 0);         // characteristics
+    Put32(header, 0);  // version
+    Put32(header, 0);  // characteristics
     Put32(bytes_, static_cast<std::uint32_t>(data.size()));
     Put32(bytes_, static_cast<std::uint32_t>(header.size() + 8));
     bytes_.insert(bytes_.end(), header.begin(), header.end());
@@ -82,8 +82,10 @@ class ResBuilder {
     Align4(bytes_);
     return *this;
   }
-  ResBuilder& Add(std::uint16_t type, std::uint16_t name, std::uint16_t language, const Bytes& data) {
-    return Add(resources::ResourceName::Id(type), resources::ResourceName::Id(name), language, data);
+  ResBuilder& Add(std::uint16_t type, std::uint16_t name, std::uint16_t language,
+                  const Bytes& data) {
+    return Add(resources::ResourceName::Id(type), resources::ResourceName::Id(name), language,
+               data);
   }
   const Bytes& bytes() const { return bytes_; }
 

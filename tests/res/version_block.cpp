@@ -14,7 +14,7 @@ struct VersionNode {
   std::uint16_t valueLength = 0;
   std::uint16_t type = 0;  // 1: text, 0: binary
   std::size_t valueStart = 0;
-  std::size_t end = 0;     // one past the node
+  std::size_t end = 0;  // one past the node
 };
 
 VersionNode ReadNode(ByteCursor& cursor, std::size_t limit) {
@@ -121,7 +121,8 @@ VersionInfo ReadVersion(const resources::ResourceFile& file, std::uint16_t id) {
   if (root.valueLength < 52) {
     cursor.Fail("holds " + std::to_string(root.valueLength) + " bytes; expected 52");
   }
-  if (root.valueStart + root.valueLength > root.end) cursor.Fail("runs past the end of the root entry");
+  if (root.valueStart + root.valueLength > root.end)
+    cursor.Fail("runs past the end of the root entry");
   if (cursor.U32() != 0xFEEF04BD) cursor.Fail("has the wrong signature");
   cursor.U32();  // structure version
   info.fileVersionMS = cursor.U32();

@@ -20,7 +20,7 @@ struct VersionInfo {
   std::uint32_t fileOS = 0, fileType = 0, fileSubtype = 0;
   std::uint32_t fileDateMS = 0, fileDateLS = 0;
   struct StringTable {
-    std::u16string key;  // e.g. u"0c0a04b0"
+    std::u16string key;                                             // e.g. u"0c0a04b0"
     std::vector<std::pair<std::u16string, std::u16string>> values;  // in file order
     const std::u16string* find(std::u16string_view name) const;
   };

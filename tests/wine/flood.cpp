@@ -34,7 +34,8 @@ bool Marker(HWND window, long index) {
   HWND trs = GetDlgItem(window, IDC_TRS);
   const int before = GetScrollPos(trs, SB_CTL);
   const WORD code = index % 2 == 0 ? SB_LINEDOWN : SB_LINEUP;
-  if (!PostMessageA(window, WM_VSCROLL, MAKEWPARAM(code, 0), reinterpret_cast<LPARAM>(trs))) return false;
+  if (!PostMessageA(window, WM_VSCROLL, MAKEWPARAM(code, 0), reinterpret_cast<LPARAM>(trs)))
+    return false;
   const DWORD start = GetTickCount();
   while (GetScrollPos(trs, SB_CTL) == before) {
     if (!IsWindow(window) || GetTickCount() - start > kWaitMs) return false;
@@ -47,7 +48,8 @@ bool Marker(HWND window, long index) {
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::fprintf(stderr, "usage: hypercube-flood HWND command|syscommand ID COUNT | HWND scrolls COUNT\n");
+    std::fprintf(stderr,
+                 "usage: hypercube-flood HWND command|syscommand ID COUNT | HWND scrolls COUNT\n");
     return 2;
   }
   HWND window = reinterpret_cast<HWND>(std::strtoull(argv[1], nullptr, 16));

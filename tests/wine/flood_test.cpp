@@ -2,8 +2,8 @@
 // for information boxes while one is open, and scroll messages whose lParam
 // names no window, each thousands of times. The viewer must live through them
 // with one box at most and with its memory flat.
-#include <windows.h>
 #include <psapi.h>
+#include <windows.h>
 
 #include <gtest/gtest.h>
 
@@ -36,13 +36,14 @@ DWORD Flood(const ViewerProcess& viewer, const std::string& arguments) {
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                      &process)) {
+  if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process)) {
     ADD_FAILURE() << "cannot start " << command;
     return 99;
   }
   DWORD status = 98;
-  if (WaitForSingleObject(process.hProcess, 300000) == WAIT_OBJECT_0) GetExitCodeProcess(process.hProcess, &status);
+  if (WaitForSingleObject(process.hProcess, 300000) == WAIT_OBJECT_0)
+    GetExitCodeProcess(process.hProcess, &status);
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
   return status;
@@ -74,9 +75,9 @@ int Windows(const ViewerProcess& viewer, const char* caption) {
 
 struct BoxFlood {
   const char* name;
-  const char* openWith;    // the request that opens the first box
+  const char* openWith;  // the request that opens the first box
   const char* openCaption;
-  const char* flood;       // a thousand further requests while it is open
+  const char* flood;  // a thousand further requests while it is open
 };
 
 const BoxFlood kBoxFloods[] = {
@@ -122,7 +123,9 @@ TEST_P(BoxRequestFlood, OpensOneBoxAndLives) {
 }
 
 INSTANTIATE_TEST_SUITE_P(MessageFloods, BoxRequestFlood, testing::ValuesIn(kBoxFloods),
-                         [](const testing::TestParamInfo<BoxFlood>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<BoxFlood>& info) {
+                           return info.param.name;
+                         });
 
 // The viewer's private memory, as Windows counts it for another process.
 SIZE_T PrivateBytes(const ViewerProcess& viewer) {
