@@ -2,8 +2,10 @@
 // for information boxes while one is open, and scroll messages whose lParam
 // names no window, each thousands of times. The viewer must live through them
 // with one box at most and with its memory flat.
-#include <psapi.h>
 #include <windows.h>
+
+// After <windows.h>, whose types it uses.
+#include <psapi.h>
 
 #include <gtest/gtest.h>
 
