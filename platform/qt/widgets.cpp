@@ -73,6 +73,7 @@ QStringList WrapStaticText(const QString& text, int width, const std::function<i
         qsizetype fits = 0;
         while (fits < word.size() && measure(line + word.left(fits + 1)) <= width) ++fits;
         if (fits == 0 && line.isEmpty()) fits = 1;  // at least one letter a line
+        if (fits >= word.size()) break;  // that letter alone is wider than the line
         lines << line + word.left(fits);
         line.clear();
         word = word.mid(fits);

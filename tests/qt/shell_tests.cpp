@@ -5,7 +5,10 @@
 #define QTEST_QPA_MOUSE_HANDLING
 #include <QtTest>
 
+#include <QAccessible>
 #include <QApplication>
+#include <QFile>
+#include <QWheelEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -13,6 +16,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -305,6 +309,20 @@ class ShellTest : public QObject {
   void boxRequestsWhileABoxIsOpen_data();
   void boxRequestsWhileABoxIsOpen();
   void missingResources();
+  void keyStepsAsUnderWine();
+  void enterOnAFocusedBarIsTheDefaultButton();
+  void barKeysRepeatAndEnd();
+  void focusedBarBlinks();
+  void wheelOverTheBars_data();
+  void wheelOverTheBars();
+  void wheelElsewhereDoesNothing();
+  void staticTextWrapping_data();
+  void staticTextWrapping();
+  void instructionsLinesAsShown();
+  void accessibleTree();
+  void menuKeysOpenSystemMenu_data();
+  void menuKeysOpenSystemMenu();
+  void oneFramePerMessage();
 };
 
 void ShellTest::templateControls_data() {
@@ -975,6 +993,441 @@ void ShellTest::missingResources() {
   QCOMPARE(AfxGetApp()->LoadIcon(999), static_cast<HICON>(nullptr));
   QVERIFY(AfxGetApp()->LoadIcon(IDR_MAINFRAME) != nullptr);
   QCOMPARE(AfxGetApp()->LoadIcon(IDR_MAINFRAME), AfxGetApp()->LoadIcon(IDR_MAINFRAME));  // shared
+}
+
+// ---------------------------------------------------------------------------
+// The keyboard, the wheel, wrapping, accessibility and frames per message.
+
+namespace {
+
+struct KeyStep {
+  int line;
+  QStringList keys;  // xdotool names
+  int focus;         // template index
+  QString events;    // hypercube-render lines, codes as numbers
+};
+
+// The steps of tests/fixtures/key_steps.txt.
+std::vector<KeyStep> KeySteps() {
+  static const char* const kCodes[] = {"SB_LINEUP", "SB_LINEDOWN", "SB_PAGEUP", "SB_PAGEDOWN", "SB_THUMBPOSITION",
+                                       "SB_THUMBTRACK", "SB_TOP", "SB_BOTTOM", "SB_ENDSCROLL"};
+  std::vector<KeyStep> steps;
+  QFile file(QStringLiteral(KEY_STEPS));
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return steps;
+  int number = 0;
+  while (!file.atEnd()) {
+    const QString line = QString::fromUtf8(file.readLine()).trimmed();
+    ++number;
+    if (line.isEmpty() || line.startsWith(u'#')) continue;
+    const QStringList fields = line.split(u'|');
+    if (fields.size() != 3) continue;
+    KeyStep step{number, fields[0].simplified().split(u' '), fields[1].trimmed().toInt(), QString()};
+    for (const QString& event : fields[2].split(u';', Qt::SkipEmptyParts)) {
+      QString normal = event.simplified();
+      for (int code = 0; code < 9; ++code) normal.replace(QString::fromLatin1(kCodes[code]), QString::number(code));
+      step.events += normal + u'\n';
+    }
+    steps.push_back(step);
+  }
+  return steps;
+}
+
+// An xdotool key name as a Qt key press.
+bool KeyOf(const QString& name, Qt::Key* key, Qt::KeyboardModifiers* modifiers) {
+  static const std::pair<const char*, Qt::Key> kKeys[] = {
+      {"Up", Qt::Key_Up},       {"Down", Qt::Key_Down},     {"Left", Qt::Key_Left},   {"Right", Qt::Key_Right},
+      {"Prior", Qt::Key_PageUp}, {"Next", Qt::Key_PageDown}, {"Home", Qt::Key_Home},   {"End", Qt::Key_End},
+      {"Tab", Qt::Key_Tab},     {"space", Qt::Key_Space},   {"Return", Qt::Key_Return}};
+  QString base = name;
+  *modifiers = Qt::NoModifier;
+  if (base.startsWith(QStringLiteral("shift+"))) {
+    *modifiers = Qt::ShiftModifier;
+    base = base.mid(6);
+  }
+  for (const auto& [text, value] : kKeys) {
+    if (base == QLatin1String(text)) {
+      *key = value == Qt::Key_Tab && *modifiers == Qt::ShiftModifier ? Qt::Key_Backtab : value;
+      return true;
+    }
+  }
+  return false;
+}
+
+int IndexOf(DialogWindow* window, QWidget* widget) {
+  const auto& controls = window->controls();
+  const auto at = std::find(controls.begin(), controls.end(), widget);
+  return at != controls.end() ? static_cast<int>(at - controls.begin()) : -1;
+}
+
+// Lets the paints the window has asked for happen.
+void Settle(DialogWindow* window) {
+  for (int round = 0; round < 4; ++round) {
+    QTest::qWait(10);
+    QApplication::processEvents();
+  }
+  (void)window;
+}
+
+}  // namespace
+
+void ShellTest::keyStepsAsUnderWine() {
+  const std::vector<KeyStep> steps = KeySteps();
+  QVERIFY2(steps.size() > 20, KEY_STEPS);
+  RecordingDlg dlg;
+  QString expected;
+  std::vector<std::pair<int, QImage>> frames;  // step line, frame after it
+  auto ran = WhenDialogOpens([&](DialogWindow* window) {
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QCOMPARE(IndexOf(window, window->focusWidget()), 0);
+    for (const KeyStep& step : steps) {
+      const QByteArray where = QByteArray(KEY_STEPS ":") + QByteArray::number(step.line);
+      dlg.events.clear();
+      for (const QString& name : step.keys) {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QVERIFY2(KeyOf(name, &key, &modifiers), where.constData());
+        QTest::keyClick(window->focusWidget(), key, modifiers);
+      }
+      QVERIFY2(IndexOf(window, window->focusWidget()) == step.focus,
+               qPrintable(QStringLiteral("%1: focus on control %2").arg(QString::fromLatin1(where)).arg(IndexOf(window, window->focusWidget()))));
+      QVERIFY2(dlg.events == step.events, qPrintable(QString::fromLatin1(where) + QStringLiteral(": got ") + dlg.events));
+      Settle(window);
+      frames.emplace_back(step.line, FrameInWindow(window));
+    }
+  });
+  dlg.DoModal();
+  QVERIFY(*ran);
+  for (size_t i = 0; i < frames.size(); ++i) {
+    expected += steps[i].events;
+    QCOMPARE(DifferingPixels(frames[i].second, RenderedFrame(expected)), 0);
+  }
+}
+
+void ShellTest::enterOnAFocusedBarIsTheDefaultButton() {
+  std::shared_ptr<bool> ran;
+  const std::intptr_t result = RunTemplate(IDD_MAIN_DIALOG, [](DialogWindow* window) {
+    QTest::keyClick(window->focusWidget(), Qt::Key_Down);
+    QCOMPARE(window->focusWidget(), window->control(IDC_ROT_YZ));
+    QTest::keyClick(window->focusWidget(), Qt::Key_Return);
+    QVERIFY(window->ended());
+  }, &ran);
+  QVERIFY(*ran);
+  QCOMPARE(result, std::intptr_t(IDOK));
+}
+
+void ShellTest::barKeysRepeatAndEnd() {
+  RecordingDlg dlg;
+  auto ran = WhenDialogOpens([&](DialogWindow* window) {
+    ScrollBarWidget* bar = Bar(window, IDC_ROT_XZ);
+    bar->setFocus();
+    // Held: the press, two auto-repeats (each a release and a press), the release.
+    QTest::keyPress(bar, Qt::Key_Down);
+    for (int repeat = 0; repeat < 2; ++repeat) {
+      QKeyEvent release(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier, QString(), true);
+      QApplication::sendEvent(bar, &release);
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier, QString(), true);
+      QApplication::sendEvent(bar, &press);
+    }
+    QTest::keyRelease(bar, Qt::Key_Down);
+    // Keys the control does not take send nothing.
+    QTest::keyClick(bar, Qt::Key_A);
+    QTest::keyClick(bar, Qt::Key_Insert);
+  });
+  dlg.DoModal();
+  QVERIFY(*ran);
+  QCOMPARE(Codes(dlg.scrolls), (std::vector<UINT>{SB_LINEDOWN, SB_LINEDOWN, SB_LINEDOWN, SB_ENDSCROLL}));
+  for (const auto& scroll : dlg.scrolls) QCOMPARE(scroll.id, std::optional<int>(IDC_ROT_XZ));
+}
+
+void ShellTest::focusedBarBlinks() {
+  auto ran = WhenDialogOpens([&](DialogWindow* window) {
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    ScrollBarWidget* bar = Bar(window, IDC_ROT_XY);
+    const QRect thumb = bar->PartRect(QStyle::SC_ScrollBarSlider);
+    const QImage unfocused = bar->grab().toImage().copy(thumb);
+    QVERIFY(!bar->thumbInverted());
+    QTest::keyClick(window->focusWidget(), Qt::Key_Up);  // 0 -> 18 -> ... not a bar; go by Down
+    window->control(IDOK)->setFocus();
+    for (int i = 0; i < 4; ++i) QTest::keyClick(window->focusWidget(), Qt::Key_Down);  // Cerrar -> YZ, then YZ takes them
+    bar->setFocus();
+    QVERIFY(bar->hasFocus());
+    std::vector<bool> phases;
+    std::vector<QImage> pictures;
+    for (int i = 0; i < 6; ++i) {
+      phases.push_back(bar->thumbInverted());
+      pictures.push_back(bar->grab().toImage().copy(thumb));
+      QTest::qWait(ScrollBarWidget::kBlinkMs / 2);
+    }
+    QVERIFY(std::count(phases.begin(), phases.end(), true) >= 2);
+    QVERIFY(std::count(phases.begin(), phases.end(), false) >= 2);
+    for (size_t i = 0; i < phases.size(); ++i) {
+      QCOMPARE(pictures[i] == unfocused, !phases[i]);
+    }
+    window->control(IDOK)->setFocus();
+    QVERIFY(!bar->thumbInverted());
+  });
+  CViewerDlg dlg;
+  dlg.DoModal();
+  QVERIFY(*ran);
+}
+
+void ShellTest::wheelOverTheBars_data() {
+  QTest::addColumn<int>("bar");
+  QTest::addColumn<QList<int>>("deltas");
+  QTest::addColumn<QList<int>>("codes");
+  const QList<int> ids{IDC_TRS, IDC_ROT_YZ, IDC_ROT_XZ, IDC_ROT_XY, IDC_ROT_ZT, IDC_ROT_YT, IDC_ROT_XT};
+  for (int id : ids) {
+    const QByteArray name = QByteArray::number(id);
+    QTest::newRow((name + " one notch away").constData()) << id << QList<int>{120} << QList<int>{SB_LINEUP, SB_ENDSCROLL};
+    QTest::newRow((name + " one notch toward").constData()) << id << QList<int>{-120} << QList<int>{SB_LINEDOWN, SB_ENDSCROLL};
+  }
+  QTest::newRow("smooth 40 three times is one step") << int(IDC_ROT_XY) << QList<int>{40, 40, 40} << QList<int>{SB_LINEUP, SB_ENDSCROLL};
+  QTest::newRow("smooth 40 twice is nothing yet") << int(IDC_ROT_XY) << QList<int>{-40, -40} << QList<int>{};
+  QTest::newRow("two notches at once") << int(IDC_ROT_XY) << QList<int>{-240}
+                                       << QList<int>{SB_LINEDOWN, SB_ENDSCROLL, SB_LINEDOWN, SB_ENDSCROLL};
+  QTest::newRow("a turn back starts afresh") << int(IDC_TRS) << QList<int>{100, -100, -20} << QList<int>{SB_LINEDOWN, SB_ENDSCROLL};
+}
+
+void ShellTest::wheelOverTheBars() {
+  QFETCH(int, bar);
+  QFETCH(QList<int>, deltas);
+  QFETCH(QList<int>, codes);
+  RecordingDlg dlg;
+  QString events;
+  auto ran = WhenDialogOpens([&](DialogWindow* window) {
+    QWidget* focusBefore = window->focusWidget();
+    ScrollBarWidget* widget = Bar(window, bar);
+    const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
+    for (int delta : deltas) {
+      QWheelEvent wheel(at, widget->mapToGlobal(at), QPoint(0, 0), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                        Qt::NoScrollPhase, false);
+      QApplication::sendEvent(widget, &wheel);
+    }
+    QCOMPARE(window->focusWidget(), focusBefore);  // the wheel moves no focus
+    Settle(window);
+    if (QTest::currentTestFailed()) return;
+    QCOMPARE(DifferingPixels(FrameInWindow(window), RenderedFrame(dlg.events)), 0);
+  });
+  dlg.DoModal();
+  QVERIFY(*ran);
+  std::vector<UINT> want(codes.begin(), codes.end());
+  QCOMPARE(Codes(dlg.scrolls), want);
+  for (const auto& scroll : dlg.scrolls) QCOMPARE(scroll.id, std::optional<int>(bar));
+}
+
+void ShellTest::wheelElsewhereDoesNothing() {
+  RecordingDlg dlg;
+  auto ran = WhenDialogOpens([&](DialogWindow* window) {
+    // Over the picture, over a button, over the bar names.
+    for (const QPoint at : {QPoint(350, 270), QPoint(745, 516), QPoint(600, 115)}) {
+      QWidget* target = window->childAt(at) != nullptr ? window->childAt(at) : window;
+      const QPointF local = target->mapFrom(window, QPointF(at));
+      for (int delta : {120, -120, 360}) {
+        QWheelEvent wheel(local, target->mapToGlobal(local), QPoint(0, 0), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &wheel);
+      }
+    }
+  });
+  dlg.DoModal();
+  QVERIFY(*ran);
+  QVERIFY(dlg.scrolls.empty());
+}
+
+void ShellTest::staticTextWrapping_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<int>("width");
+  QTest::addColumn<QStringList>("lines");
+  // Every letter and space one unit wide.
+  QTest::newRow("fits") << "abc def" << 7 << QStringList{"abc def"};
+  QTest::newRow("breaks at the last space that fits") << "uno dos tres" << 7 << QStringList{"uno dos", "tres"};
+  QTest::newRow("never after a slash") << "ver http://www.example.org/hipercubo la" << 33
+                                       << QStringList{"ver", "http://www.example.org/hipercubo", "la"};
+  QTest::newRow("never after a hyphen") << "dos-tres cuatro" << 10 << QStringList{"dos-tres", "cuatro"};
+  QTest::newRow("a word longer than the line breaks where it overflows")
+      << "http://www.example.org/hipercubo la" << 25 << QStringList{"http://www.example.org/hi", "percubo la"};
+  QTest::newRow("and again on the next line") << "abcdefghij" << 4 << QStringList{"abcd", "efgh", "ij"};
+  QTest::newRow("the spaces at a break go") << "uno   dos" << 4 << QStringList{"uno", "dos"};
+  QTest::newRow("line feeds always break") << "a\nb c" << 10 << QStringList{"a", "b c"};
+  QTest::newRow("an empty line stays") << "a\n\nb" << 10 << QStringList{"a", "", "b"};
+  QTest::newRow("an indent after a line feed stays") << "x\n    sangria larga" << 12 << QStringList{"x", "    sangria", "larga"};
+  QTest::newRow("at least a letter a line") << "ab" << 0 << QStringList{"a", "b"};
+  QTest::newRow("empty") << "" << 5 << QStringList{""};
+}
+
+void ShellTest::staticTextWrapping() {
+  QFETCH(QString, text);
+  QFETCH(int, width);
+  QFETCH(QStringList, lines);
+  QCOMPARE(qtfw::WrapStaticText(text, width, [](const QString& part) { return static_cast<int>(part.size()); }), lines);
+}
+
+void ShellTest::instructionsLinesAsShown() {
+  QStringList shownLines;
+  int width = 0;
+  QFont font;
+  std::shared_ptr<bool> ran;
+  RunTemplate(IDD_INSTRUCCIONES, [&](DialogWindow* window) {
+    auto* label = qobject_cast<QLabel*>(window->control(IDC_TEXTO));
+    shownLines = label->text().split(u'\n');
+    width = label->width();
+    font = label->font();
+  }, &ran);
+  QVERIFY(*ran);
+  const QFontMetrics metrics(font);
+  const QString help = HelpText();
+  QVERIFY(shownLines.size() > help.count(u'\n') + 1);  // some lines were wrapped
+  for (const QString& line : shownLines) {
+    QString source = line;
+    source.replace(QChar(0x2004), QChar(u' '));
+    QVERIFY2(metrics.horizontalAdvance(line) <= width, qPrintable(source));
+    QVERIFY2(!source.endsWith(u'/') && !source.endsWith(u'-'), qPrintable(source));
+  }
+  // The address stays whole on one line.
+  const qsizetype start = help.indexOf(QStringLiteral("http://"));
+  QVERIFY(start >= 0);
+  const QString address = help.mid(start, help.indexOf(u' ', start) - start);
+  bool whole = false;
+  for (const QString& line : shownLines) whole = whole || QString(line).replace(QChar(0x2004), QChar(u' ')).contains(address);
+  QVERIFY2(whole, qPrintable(address));
+  // Joined at the breaks, the lines give the text back, the spaces at soft breaks aside.
+  QString joined = shownLines.join(u'\n');
+  joined.replace(QChar(0x2004), QChar(u' '));
+  QCOMPARE(joined.simplified(), help.simplified());
+}
+
+void ShellTest::accessibleTree() {
+  auto ran = WhenDialogOpens([&](DialogWindow* window) {
+    QAccessibleInterface* dialog = QAccessible::queryAccessibleInterface(window);
+    QVERIFY(dialog != nullptr);
+    QCOMPARE(dialog->role(), QAccessible::Dialog);
+    QCOMPARE(dialog->text(QAccessible::Name), window->windowTitle());
+    struct Expected {
+      int id;
+      QAccessible::Role role;
+      const char* name;
+    };
+    const Expected expected[] = {
+        {IDOK, QAccessible::Button, "Cerrar"},           {IDC_PROYECCION, QAccessible::Button, "Proyección"},
+        {IDC_SECCION, QAccessible::Button, "Sección"},    {IDC_AMBOS, QAccessible::Button, "Ambos"},
+        {IDC_INICIALIZAR, QAccessible::Button, "Inicializar"}, {IDC_ACERCA, QAccessible::Button, "Acerca de Orvix"},
+        {IDC_INSTRUCCIONES, QAccessible::Button, "Instrucciones"}, {IDC_TRS, QAccessible::ScrollBar, "TRS"},
+        {IDC_ROT_YZ, QAccessible::ScrollBar, "YZ"},       {IDC_ROT_XZ, QAccessible::ScrollBar, "XZ"},
+        {IDC_ROT_XY, QAccessible::ScrollBar, "XY"},       {IDC_ROT_ZT, QAccessible::ScrollBar, "ZT"},
+        {IDC_ROT_YT, QAccessible::ScrollBar, "YT"},       {IDC_ROT_XT, QAccessible::ScrollBar, "XT"},
+    };
+    for (const Expected& row : expected) {
+      QWidget* widget = window->control(row.id);
+      QAccessibleInterface* item = QAccessible::queryAccessibleInterface(widget);
+      QVERIFY(item != nullptr);
+      QCOMPARE(item->parent()->object(), static_cast<QObject*>(window));
+      QCOMPARE(item->role(), row.role);
+      QCOMPARE(item->text(QAccessible::Name), QString::fromUtf8(row.name));
+      if (row.role != QAccessible::ScrollBar) continue;
+      QAccessibleValueInterface* value = item->valueInterface();
+      QVERIFY(value != nullptr);
+      auto* bar = Bar(window, row.id);
+      QCOMPARE(value->currentValue().toInt(), bar->value());
+      QCOMPARE(value->minimumValue().toInt(), bar->minimum());
+      QCOMPARE(value->maximumValue().toInt(), bar->maximum());
+    }
+    // The thumb's place follows the program's.
+    QTest::keyClick(window->focusWidget(), Qt::Key_Down);
+    QTest::keyClick(window->focusWidget(), Qt::Key_Down);
+    QCOMPARE(QAccessible::queryAccessibleInterface(window->control(IDC_ROT_YZ))->valueInterface()->currentValue().toInt(),
+             Bar(window, IDC_ROT_YZ)->value());
+    QVERIFY(QAccessible::queryAccessibleInterface(window->control(IDC_ROT_YZ))->state().focused);
+    // The picture is an image over the frame square, named after the window
+    // (the axes legend is the other image).
+    QStringList images;
+    for (int i = 0; i < dialog->childCount(); ++i) {
+      QAccessibleInterface* child = dialog->child(i);
+      if (child->role() != QAccessible::Graphic) continue;
+      if (child->rect() == QRect(window->mapToGlobal(QPoint(150, 70)), QSize(400, 400))) {
+        images << child->text(QAccessible::Name);
+      }
+    }
+    QCOMPARE(images, QStringList{window->windowTitle()});
+  });
+  CViewerDlg dlg;
+  dlg.DoModal();
+  QVERIFY(*ran);
+  // The other dialogs by their captions.
+  for (int id : {IDD_ABOUTBOX, IDD_INSTRUCCIONES}) {
+    QString name;
+    std::shared_ptr<bool> inner;
+    RunTemplate(id, [&](DialogWindow* window) { name = QAccessible::queryAccessibleInterface(window)->text(QAccessible::Name); }, &inner);
+    QVERIFY(*inner);
+    QCOMPARE(name, id == IDD_ABOUTBOX ? QStringLiteral("Acerca de orvix") : QStringLiteral("INSTRUCCIONES"));
+  }
+}
+
+void ShellTest::menuKeysOpenSystemMenu_data() {
+  QTest::addColumn<int>("key");
+  QTest::addColumn<int>("modifiers");
+  QTest::newRow("Menu") << int(Qt::Key_Menu) << int(Qt::NoModifier);
+  QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier);
+  QTest::newRow("Alt+Space") << int(Qt::Key_Space) << int(Qt::AltModifier);
+}
+
+void ShellTest::menuKeysOpenSystemMenu() {
+  QFETCH(int, key);
+  QFETCH(int, modifiers);
+  CViewerDlg dlg;
+  QPoint menuAt;
+  QPoint corner;
+  auto ran = WhenDialogOpens([&](DialogWindow* window) {
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    corner = window->mapToGlobal(QPoint(0, 0));
+    auto about = WhenDialogOpens([](DialogWindow*) {});
+    QTimer::singleShot(50, [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (menu == nullptr) return;
+      menuAt = menu->pos();
+      QTest::keyClick(menu, Qt::Key_A);  // through WM_SYSCOMMAND to OnSysCommand: the About box
+    });
+    // With the focus on a bar as well as on a button.
+    QTest::keyClick(window->focusWidget(), Qt::Key_Down);
+    QTest::keyClick(window, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QVERIFY(*about);
+  });
+  dlg.DoModal();
+  QVERIFY(*ran);
+  QCOMPARE(menuAt, corner);
+}
+
+void ShellTest::oneFramePerMessage() {
+  CViewerDlg dlg;
+  auto ran = WhenDialogOpens([&](DialogWindow* window) {
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    Settle(window);
+    auto framesOf = [&](const std::function<void()>& send) {
+      const int before = window->framesCopied();
+      send();
+      Settle(window);
+      return window->framesCopied() - before;
+    };
+    for (int bar : {IDC_TRS, IDC_ROT_YZ, IDC_ROT_XZ, IDC_ROT_XY, IDC_ROT_ZT, IDC_ROT_YT, IDC_ROT_XT}) {
+      const auto handle = reinterpret_cast<std::intptr_t>(qtfw::HandleOf(window->control(bar)));
+      for (UINT code = SB_LINEUP; code <= SB_ENDSCROLL; ++code) {
+        const int frames = framesOf([&] { dlg.SendMessage(WM_VSCROLL, code | (std::uintptr_t{200} << 16), handle); });
+        QVERIFY2(frames == 1, qPrintable(QStringLiteral("bar %1 code %2: %3 frames").arg(bar).arg(code).arg(frames)));
+      }
+    }
+    for (int button : {IDC_PROYECCION, IDC_SECCION, IDC_AMBOS, IDC_INICIALIZAR}) {
+      const int frames = framesOf([&] { QTest::mouseClick(Button(window, button), Qt::LeftButton); });
+      QVERIFY2(frames == 1, qPrintable(QStringLiteral("button %1: %2 frames").arg(button).arg(frames)));
+    }
+    // A key on a focused bar is two messages (the code, and SB_ENDSCROLL at
+    // the release); its blinking thumb is none.
+    window->control(IDOK)->setFocus();
+    QTest::keyClick(window->focusWidget(), Qt::Key_Down);
+    QCOMPARE(framesOf([&] { QTest::keyClick(window->focusWidget(), Qt::Key_Down); }), 2);
+    QCOMPARE(framesOf([&] { QTest::qWait(3 * ScrollBarWidget::kBlinkMs); }), 0);
+  });
+  dlg.DoModal();
+  QVERIFY(*ran);
 }
 
 QTEST_MAIN(ShellTest)
