@@ -3,17 +3,23 @@
 # display, runs the viewer there, checks the caption, the client size and the
 # first frame against hypercube-render's, closes it with a real click on
 # "Cerrar", and stops Xvfb again.
-# Usage: xvfb_window_test.sh HYPERCUBE HYPERCUBE_RENDER
+# With a window manager (openbox) it also checks the window types, works
+# the dialog with real keys (tests/fixtures/key_steps.txt) and the wheel, and
+# the one-line errors of a display that cannot be opened.
+# Usage: xvfb_window_test.sh HYPERCUBE HYPERCUBE_RENDER KEY_STEPS
 set -euo pipefail
 program=$1
 render=$2
+key_steps=$3
 caption="Talvendo: Orvix - Hipercubo tetradimensional"
 
 work=$(mktemp -d)
 xvfb_pid=""
 viewer_pid=""
+wm_pid=""
 cleanup() {
   [[ -n "$viewer_pid" ]] && kill "$viewer_pid" 2>/dev/null || true
+  [[ -n "$wm_pid" ]] && kill "$wm_pid" 2>/dev/null || true
   [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
   wait 2>/dev/null || true
   rm -rf "$work"
@@ -36,6 +42,26 @@ done
 export DISPLAY=":$(head -n1 "$work/display")"
 echo "Xvfb on $DISPLAY"
 
+# A display that cannot be opened: one line that says so, exit status 1, no abort.
+for case in "unset|env -u DISPLAY -u WAYLAND_DISPLAY" "unreachable|env DISPLAY=:9999" \
+            "missing plugin|env QT_QPA_PLATFORM=nosuchplugin"; do
+  name=${case%%|*}
+  status=0
+  ${case#*|} XDG_RUNTIME_DIR="$work" "$program" >"$work/nodisplay.out" 2>"$work/nodisplay.err" || status=$?
+  [[ "$status" == 1 ]] || fail "display $name: exit status $status, not 1: $(cat "$work/nodisplay.err")"
+  [[ $(wc -l <"$work/nodisplay.err") == 1 && ! -s "$work/nodisplay.out" ]] ||
+    fail "display $name: not one line: $(cat "$work/nodisplay.err")"
+  grep -q '^hypercube: ' "$work/nodisplay.err" || fail "display $name: $(cat "$work/nodisplay.err")"
+  echo "display $name: $(cat "$work/nodisplay.err")"
+done
+
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+wm_pid=$!
+for _ in $(seq 50); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.1
+done
+
 # Under AddressSanitizer, libxkbcommon-x11 strndup()s a keymap name that is not
 # NUL-terminated within its buffer, which strict string checks report as an
 # overflow in that library; our own code keeps every other check.
@@ -55,13 +81,31 @@ name=$(xprop -id "$window" _NET_WM_NAME | sed -n 's/^_NET_WM_NAME(UTF8_STRING) =
 # The program's icon, a 32 x 32 image, is the window's icon.
 xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (32 x 32)' || fail "the window carries no 32 x 32 icon"
 
-eval "$(xdotool getwindowgeometry --shell "$window")"
+# Where the client area lies on the screen (inside the window manager's frame).
+client_origin() {
+  local info
+  info=$(xwininfo -id "$window")
+  X=$(sed -n 's/^ *Absolute upper-left X: *//p' <<<"$info")
+  Y=$(sed -n 's/^ *Absolute upper-left Y: *//p' <<<"$info")
+  WIDTH=$(sed -n 's/^ *Width: *//p' <<<"$info")
+  HEIGHT=$(sed -n 's/^ *Height: *//p' <<<"$info")
+}
+client_origin
 [[ "$WIDTH" == 794 && "$HEIGHT" == 548 ]] || fail "client area is ${WIDTH}x${HEIGHT}, not 794x548"
+
+# A normal application window: no dialog type, transient for nothing, in the task bar.
+props=$(xprop -id "$window" _NET_WM_WINDOW_TYPE WM_TRANSIENT_FOR _NET_WM_STATE)
+grep -q '_NET_WM_WINDOW_TYPE(ATOM) = _NET_WM_WINDOW_TYPE_NORMAL$' <<<"$props" || fail "main window type: $props"
+grep -q 'WM_TRANSIENT_FOR(WINDOW): window id' <<<"$props" && fail "the main window is transient: $props"
+grep -q 'SKIP_TASKBAR\|_NET_WM_STATE_MODAL' <<<"$props" && fail "the main window's state: $props"
+echo "main window: normal, transient for nothing, in the task bar"
 
 "$render" --png "$work/expected.png" || fail "hypercube-render failed"
 # The first paint may still be on its way: look again for a while.
 differing=unknown
 for _ in $(seq 50); do
+  # The window manager may still be placing the window.
+  client_origin
   import -window root -crop "400x400+$((X + 150))+$((Y + 70))" +repage "$work/shown.png"
   differing=$(compare -metric AE "$work/shown.png" "$work/expected.png" null: 2>&1 || true)
   [[ "$differing" == 0 ]] && break
@@ -84,6 +128,61 @@ for _ in $(seq 50); do
 done
 [[ "$differing" == 0 ]] || fail "after \"Ambos\" the frame differs from hypercube-render's in $differing pixels"
 echo "frame after \"Ambos\": 0 differing pixels"
+
+# Frames of the events so far against hypercube-render's.
+expect_frame() {  # EVENTS-FILE WHAT
+  "$render" --events "$1" --png "$work/expected.png" || fail "hypercube-render failed on $1"
+  local differing=unknown
+  for _ in $(seq 50); do
+    import -window root -crop "400x400+$((X + 150))+$((Y + 70))" +repage "$work/shown.png"
+    differing=$(compare -metric AE "$work/shown.png" "$work/expected.png" null: 2>&1 || true)
+    [[ "$differing" == 0 ]] && return 0
+    sleep 0.1
+  done
+  fail "$2: the frame differs from hypercube-render's in $differing pixels"
+}
+
+# Real keys, step by step from the focus on "Cerrar" ("Ambos" had it only from the mouse).
+cp "$work/ambos.events" "$work/keys.events"
+xdotool mousemove --sync $((X + 20)) $((Y + 530))  # off the controls
+xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+xdotool key Tab Tab Tab Tab  # the click focused Ambos; Inicializar, Acerca, Instrucciones, Cerrar
+steps=0
+while IFS='|' read -r keys focus events; do
+  [[ "$keys" =~ ^[[:space:]]*(#|$) ]] && continue
+  xdotool key --delay 30 $keys
+  tr ';' '\n' <<<"$events" | sed 's/^ *//' | grep -v '^$' >>"$work/keys.events" || true
+  expect_frame "$work/keys.events" "after the keys \"$(echo $keys)\" (line of focus $focus)"
+  steps=$((steps + 1))
+done <"$key_steps"
+echo "$steps key steps: every frame equal to hypercube-render's"
+
+# The wheel over a bar turns it; over the picture nothing. The focus is on
+# the YZ bar now; the wheel goes by the pointer, not the focus.
+# XZ lies at dialog units (430, 82), 10 x 175: client pixels (645, 133), 15 x 284.
+xdotool mousemove --sync $((X + 652)) $((Y + 300)) click 5 click 5 click 4
+printf 'scroll 1001 SB_LINEDOWN 0\nscroll 1001 SB_ENDSCROLL 0\n%.0s' 1 2 >>"$work/keys.events"
+printf 'scroll 1001 SB_LINEUP 0\nscroll 1001 SB_ENDSCROLL 0\n' >>"$work/keys.events"
+expect_frame "$work/keys.events" "after the wheel over XZ"
+xdotool mousemove --sync $((X + 350)) $((Y + 270)) click 4 click 5 click 5
+sleep 0.3
+expect_frame "$work/keys.events" "after the wheel over the picture"
+echo "wheel: three notches over XZ as its three codes, none over the picture"
+
+# The Menu key opens the system menu at the dialog's corner; its item the About box, modal and transient.
+xdotool key Menu
+sleep 0.5
+xdotool key a
+about=$(timeout 10 xdotool search --sync --onlyvisible --name '^Acerca de orvix$' | head -n1) || fail "no About box from the Menu key"
+props=$(xprop -id "$about" _NET_WM_WINDOW_TYPE WM_TRANSIENT_FOR _NET_WM_STATE)
+grep -q "WM_TRANSIENT_FOR(WINDOW): window id # $(printf '0x%x' "$window")\$" <<<"$props" || fail "About is not transient for the main window: $props"
+grep -q '_NET_WM_STATE_MODAL' <<<"$props" || fail "About is not modal: $props"
+echo "Menu key -> system menu -> About: modal, transient for the main window"
+xdotool key Escape
+for _ in $(seq 50); do
+  xdotool search --onlyvisible --name '^Acerca de orvix$' >/dev/null 2>&1 || break
+  sleep 0.1
+done
 
 # "Cerrar" lies at dialog units (472, 311), 50 x 14: client pixels (708, 505), 75 x 23.
 xdotool mousemove --sync $((X + 745)) $((Y + 516)) click 1
