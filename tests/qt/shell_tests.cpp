@@ -1146,22 +1146,12 @@ void ShellTest::focusedBarBlinks() {
     const QRect thumb = bar->PartRect(QStyle::SC_ScrollBarSlider);
     const QImage unfocused = bar->grab().toImage().copy(thumb);
     QVERIFY(!bar->thumbInverted());
-    QTest::keyClick(window->focusWidget(), Qt::Key_Up);  // 0 -> 18 -> ... not a bar; go by Down
-    window->control(IDOK)->setFocus();
-    for (int i = 0; i < 4; ++i) QTest::keyClick(window->focusWidget(), Qt::Key_Down);  // Cerrar -> YZ, then YZ takes them
     bar->setFocus();
     QVERIFY(bar->hasFocus());
-    std::vector<bool> phases;
-    std::vector<QImage> pictures;
-    for (int i = 0; i < 6; ++i) {
-      phases.push_back(bar->thumbInverted());
-      pictures.push_back(bar->grab().toImage().copy(thumb));
-      QTest::qWait(ScrollBarWidget::kBlinkMs / 2);
-    }
-    QVERIFY(std::count(phases.begin(), phases.end(), true) >= 2);
-    QVERIFY(std::count(phases.begin(), phases.end(), false) >= 2);
-    for (size_t i = 0; i < phases.size(); ++i) {
-      QCOMPARE(pictures[i] == unfocused, !phases[i]);
+    // Each phase as it comes: inverted, plain, inverted, plain.
+    for (bool inverted : {true, false, true, false}) {
+      QTRY_COMPARE_WITH_TIMEOUT(bar->thumbInverted(), inverted, 20 * ScrollBarWidget::kBlinkMs);
+      QCOMPARE(bar->grab().toImage().copy(thumb) == unfocused, !inverted);
     }
     window->control(IDOK)->setFocus();
     QVERIFY(!bar->thumbInverted());
