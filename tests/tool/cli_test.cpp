@@ -415,6 +415,19 @@ TEST_F(CliTest, StandardOutputByNameIsWrittenInto) {
   EXPECT_EQ(Names(), (std::vector<std::string>{"got", "got2", "out"}));
 }
 
+// A terminal: the pseudo-terminal that `script` runs the program on, named
+// /dev/tty through a link of the test's own.
+TEST_F(CliTest, ATerminalIsWrittenInto) {
+  ASSERT_EQ(::symlink("/dev/tty", File("tty").c_str()), 0);
+  const RunResult run = Shell("script -qec '\"$RENDER\" --state tty' /dev/null\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::string shown = run.out;  // the terminal turns each newline into CR LF
+  shown.erase(std::remove(shown.begin(), shown.end(), '\r'), shown.end());
+  EXPECT_EQ(shown, FirstState());
+  EXPECT_TRUE(IsLink(File("tty")));
+  EXPECT_EQ(Names(), std::vector<std::string>{"tty"});
+}
+
 TEST_F(CliTest, ADeviceIsWrittenIntoAndItsWriteErrorReported) {
   ASSERT_EQ(::symlink("/dev/null", File("null").c_str()), 0);
   ASSERT_EQ(::symlink("/dev/full", File("full").c_str()), 0);
