@@ -1274,9 +1274,8 @@ void ShellTest::instructionsLinesAsShown() {
     QVERIFY2(!source.endsWith(u'/') && !source.endsWith(u'-'), qPrintable(source));
   }
   // The address stays whole on one line.
-  const qsizetype start = help.indexOf(QStringLiteral("http://"));
-  QVERIFY(start >= 0);
-  const QString address = help.mid(start, help.indexOf(u' ', start) - start);
+  const QString address = QString::fromUtf8(HYPERCUBE_HOME_URL);
+  QVERIFY(help.contains(address));
   bool whole = false;
   for (const QString& line : shownLines) whole = whole || QString(line).replace(QChar(0x2004), QChar(u' ')).contains(address);
   QVERIFY2(whole, qPrintable(address));
