@@ -87,7 +87,8 @@ echo "-- the package's hypercube-render and hypercube"
   fail "the package's hypercube-render failed on a scenario"
 differing="$(compare -metric AE "$scratch/turned.png" tests/golden/turned-all-planes.png null: 2>&1 || true)"
 [[ "$differing" == 0 ]] || fail "the package's frame of turned-all-planes differs from the golden one in $differing pixels"
-bash tests/qt/xvfb_window_test.sh "$tree/usr/bin/hypercube" "$tree/usr/bin/hypercube-render" ||
+bash tests/qt/xvfb_window_test.sh "$tree/usr/bin/hypercube" "$tree/usr/bin/hypercube-render" \
+  tests/fixtures/key_steps.txt ||
   fail "the package's hypercube under Xvfb"
 
 echo "-- the Windows zip $(basename "$zip")"
