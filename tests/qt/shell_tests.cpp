@@ -1083,7 +1083,7 @@ void ShellTest::keyStepsAsUnderWine() {
       const QByteArray where = QByteArray(KEY_STEPS ":") + QByteArray::number(step.line);
       dlg.events.clear();
       for (const QString& name : step.keys) {
-        Qt::Key key;
+        Qt::Key key = Qt::Key_unknown;
         Qt::KeyboardModifiers modifiers;
         QVERIFY2(KeyOf(name, &key, &modifiers), where.constData());
         QTest::keyClick(window->focusWidget(), key, modifiers);
