@@ -408,11 +408,19 @@ TEST_F(CliTest, StandardOutputByNameIsWrittenInto) {
   ASSERT_EQ(piped.status, 0) << piped.err;
   EXPECT_EQ(Contents(File("got")), FirstState());
 
-  const RunResult redirected = Shell("\"$RENDER\" --state out >got2\n");
-  ASSERT_EQ(redirected.status, 0) << redirected.err;
-  EXPECT_EQ(Contents(File("got2")), FirstState());
+  // Into the file the shell opened, by two names of it: written from its
+  // start, as a shell's `>` would, and still the file the shell goes on
+  // appending to (a replaced file would lose the status line).
+  ASSERT_EQ(::symlink("/dev/fd/1", File("fd1").c_str()), 0);
+  for (const char* name : {"out", "fd1"}) {
+    const RunResult redirected = Shell(std::string("echo header >got2; { \"$RENDER\" --state ") + name +
+                                       "; echo $?; } >>got2\n");
+    ASSERT_EQ(redirected.status, 0) << redirected.err;
+    EXPECT_EQ(Contents(File("got2")), FirstState() + "0\n") << name;
+  }
   EXPECT_TRUE(IsLink(File("out")));
-  EXPECT_EQ(Names(), (std::vector<std::string>{"got", "got2", "out"}));
+  EXPECT_TRUE(IsLink(File("fd1")));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"fd1", "got", "got2", "out"}));
 }
 
 // A terminal: the pseudo-terminal that `script` runs the program on, named

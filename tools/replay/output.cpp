@@ -45,18 +45,28 @@ std::string FolderOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
+// Whether the folder of `path` is in /proc, where a link (/proc/self/fd/1,
+// what /dev/stdout and /dev/fd/N lead to) names an open file rather than a
+// place in a folder.
+bool InProc(const std::string& path) {
+  char* folder = ::realpath(FolderOf(path).c_str(), nullptr);
+  if (folder == nullptr) return false;
+  const bool inProc = std::string(folder).rfind("/proc/", 0) == 0;
+  std::free(folder);
+  return inProc;
+}
+
 // `path` with its symbolic links followed to the name they end at, which may
-// not exist yet. `throughProc` tells a link into /proc (/dev/stdout,
-// /dev/fd/N): those name open files, not places in a folder.
+// not exist yet. `throughProc` tells a name on the way that is in /proc.
 std::string FollowLinks(std::string path, bool* throughProc = nullptr) {
   for (int hop = 0; hop < 40; ++hop) {
+    if (throughProc != nullptr && InProc(path)) *throughProc = true;
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) break;
     std::string target(PATH_MAX, '\0');
     const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
     if (length < 0) break;
     target.resize(static_cast<size_t>(length));
-    if (target.rfind("/proc/", 0) == 0 && throughProc != nullptr) *throughProc = true;
     path = target.rfind('/', 0) == 0 ? target : FolderOf(path) + "/" + target;
   }
   return path;
@@ -153,7 +163,8 @@ bool Prepare(const OutputFile& output, Pending& pending, std::string& error) {
     if (::fchown(pending.fd, info.st_uid, info.st_gid) != 0) {
       [[maybe_unused]] const int ignored = ::fchown(pending.fd, static_cast<uid_t>(-1), info.st_gid);
     }
-    if (::fchmod(pending.fd, info.st_mode & 07777) != 0 && ::fchmod(pending.fd, info.st_mode & 0777) != 0) {
+    // Permission bits only: a write through `>` would drop set-user-ID too.
+    if (::fchmod(pending.fd, info.st_mode & 0777) != 0) {
       error = SystemError("cannot write", path, errno);
       return false;
     }
