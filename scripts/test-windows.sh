@@ -93,7 +93,8 @@ echo "-- hypercube.exe driven through its window"
 wine "$bin/hypercube-driver.exe" \
   --exe "$(winpath "$exe")" --probe "$(winpath "$bin/menu_probe.dll")" \
   --scenarios "$(winpath "$scenarios")" --refs "$(winpath "$refs")" \
-  --scratch "$(winpath "$scratch")" --xdotool "$(winpath "$(command -v xdotool)")" || status=1
+  --scratch "$(winpath "$scratch")" --instructions "$(winpath "$root/tests/fixtures/instructions.txt")" \
+  --xdotool "$(winpath "$(command -v xdotool)")" || status=1
 
 if [[ "$status" -eq 0 ]]; then
   echo "-- timings under Wine (for the record)"

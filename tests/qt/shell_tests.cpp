@@ -30,6 +30,7 @@
 #include "shell/instructions_dlg.h"
 #include "shell/viewer_app.h"
 #include "shell/viewer_dlg.h"
+#include "tests/fixtures/instructions.h"
 #include "viewer/view_state.h"
 
 using qtfw::DialogWindow;
@@ -165,36 +166,13 @@ int DifferingPixels(const QImage& a, const QImage& b) {
 int PixelsX(int units) { return (units * 6 + 2) / 4; }
 int PixelsY(int units) { return (units * 13 + 4) / 8; }
 
-// The help text, piece by piece.
-const char* const kHelpPieces[] = {
-    "Un hipercubo tetradimensional es al espacio de cuatro dimensiones lo que un cuadrado al "
-    "plano o un cubo al espacio de tres dimensiones usual.\n\nEstas son unas instrucciones de "
-    "uso. Para más información acerca del hipercubo ver en " HYPERCUBE_HOME_URL
-    " la sección Laboratorio.\n\n",
-    "\n1. PROYECCIÓN\n",
-    "    Se obtiene una proyección plana de todas las aristas del hipercubo (líneas blancas)\n",
-    "\n2. SECCIÓN\n",
-    "    Se obtiene una proyección plana de la intersección del hipercubo con un espacio de "
-    "tres dimensiones (líneas rojas)\n",
-    "\n3. AMBOS\n",
-    "    Se obtienen ambas proyecciones a la vez.\n",
-    "\n4. INICIALIZAR\n",
-    "    Se recupera la posición inicial del hipercubo.\n",
-    "\n5. MOVIMIENTOS\n",
-    "    TRS: Se trata de una traslación en la que el hipercubo se aleja o acerca del espacio "
-    "de corte. Solo tiene sentido con el modo SECCIÓN activado.\n",
-    "\n  XY, XZ, XT, YZ, YT, ZT: cada uno de ellos realiza un giro paralelo a uno de los seis "
-    "planos coordenados del espacio tetradimensional. Las letras indican los ejes que forman "
-    "el plano. El eje X es perpendicular a la pantalla; el eje Y paralelo a la pantalla y "
-    "horizontal; el eje Z vertical; y el eje T la cuarta dimensión.\n",
-    "\n  Los tres primeros giros resultan naturales, mientras que los otros tres son los que "
-    "muestran la extrañeza de la cuarta dimensión.\n",
-};
-
+// The help-text fixture with the configured home address; empty (and a
+// failure) when it cannot be read.
 QString HelpText() {
-  QString text;
-  for (const char* piece : kHelpPieces) text += QString::fromUtf8(piece);
-  return text;
+  std::string error;
+  const std::string text = fixtures::ReadInstructions(INSTRUCTIONS_FIXTURE, HYPERCUBE_HOME_URL, &error);
+  if (text.empty()) qWarning("%s", error.c_str());
+  return QString::fromStdString(text);
 }
 
 // One row of a dialog template as the window must show it.

@@ -4,7 +4,8 @@
 // and real mouse clicks give, pixel by pixel against hypercube-render.
 //
 // Usage: hypercube-driver --exe EXE --probe DLL --scenarios DIR --refs DIR
-//                         --scratch DIR [--xdotool Z:\usr\bin\xdotool] [gtest flags]
+//                         --scratch DIR --instructions FILE
+//                         [--xdotool Z:\usr\bin\xdotool] [gtest flags]
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 
 #include "res/resource.h"
 #include "res/settings.h"
+#include "tests/fixtures/instructions.h"
 #include "tests/wine/viewer_process.h"
 
 namespace driver {
@@ -648,34 +650,27 @@ TEST(Dialogs, AboutFromTheButtonIsTheSameBox) {
                     reinterpret_cast<LPARAM>(viewer.Control(IDC_ACERCA)), "button Acerca de Orvix");
 }
 
-// The help text, piece by piece.
-const char* const kHelpPieces[] = {
-    "Un hipercubo tetradimensional es al espacio de cuatro dimensiones lo que un cuadrado al plano o un "
-    "cubo al espacio de tres dimensiones usual.\n\nEstas son unas instrucciones de uso. Para más "
-    "información acerca del hipercubo ver en " HYPERCUBE_HOME_URL " la sección Laboratorio.\n\n",
-    "\n1. PROYECCIÓN\n",
-    "    Se obtiene una proyección plana de todas las aristas del hipercubo (líneas blancas)\n",
-    "\n2. SECCIÓN\n",
-    "    Se obtiene una proyección plana de la intersección del hipercubo con un espacio de tres "
-    "dimensiones (líneas rojas)\n",
-    "\n3. AMBOS\n",
-    "    Se obtienen ambas proyecciones a la vez.\n",
-    "\n4. INICIALIZAR\n",
-    "    Se recupera la posición inicial del hipercubo.\n",
-    "\n5. MOVIMIENTOS\n",
-    "    TRS: Se trata de una traslación en la que el hipercubo se aleja o acerca del espacio de corte. "
-    "Solo tiene sentido con el modo SECCIÓN activado.\n",
-    "\n  XY, XZ, XT, YZ, YT, ZT: cada uno de ellos realiza un giro paralelo a uno de los seis planos "
-    "coordenados del espacio tetradimensional. Las letras indican los ejes que forman el plano. El eje X "
-    "es perpendicular a la pantalla; el eje Y paralelo a la pantalla y horizontal; el eje Z vertical; y "
-    "el eje T la cuarta dimensión.\n",
-    "\n  Los tres primeros giros resultan naturales, mientras que los otros tres son los que muestran la "
-    "extrañeza de la cuarta dimensión.\n",
-};
+// The help-text fixture with the configured home address, in Windows-1252 as
+// the program's texts are; empty (and a failure) when it cannot be read.
+std::string ExpectedHelpText() {
+  std::string error;
+  const std::string utf8 = fixtures::ReadInstructions(Config().instructions, HYPERCUBE_HOME_URL, &error);
+  if (utf8.empty()) {
+    ADD_FAILURE() << error;
+    return std::string();
+  }
+  const int units = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()),
+                                        nullptr, 0);
+  std::wstring wide(static_cast<size_t>(units > 0 ? units : 0), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), units);
+  const int bytes = WideCharToMultiByte(1252, 0, wide.data(), units, nullptr, 0, nullptr, nullptr);
+  std::string ansi(static_cast<size_t>(bytes > 0 ? bytes : 0), '\0');
+  WideCharToMultiByte(1252, 0, wide.data(), units, ansi.data(), bytes, nullptr, nullptr);
+  return ansi;
+}
 
 TEST(Dialogs, InstructionsShowTheHelpTextToTheCharacterEachTime) {
-  std::string expected;
-  for (const char* piece : kHelpPieces) expected += piece;
+  const std::string expected = ExpectedHelpText();
   ASSERT_EQ(std::count(expected.begin(), expected.end(), '\n'), 23);
   // á í ó ñ Ó in Windows-1252.
   for (unsigned char c : {0xE1, 0xED, 0xF3, 0xF1, 0xD3}) {
@@ -818,13 +813,15 @@ int main(int argc, char** argv) {
                           : flag == "--refs"      ? &s.refs
                           : flag == "--scratch"   ? &s.scratch
                           : flag == "--xdotool"   ? &s.xdotool
+                          : flag == "--instructions" ? &s.instructions
                                                   : nullptr;
     if (target != nullptr) *target = argv[++i];
   }
-  if (s.exe.empty() || s.probeDll.empty() || s.scenarios.empty() || s.refs.empty() || s.scratch.empty()) {
+  if (s.exe.empty() || s.probeDll.empty() || s.scenarios.empty() || s.refs.empty() || s.scratch.empty() ||
+      s.instructions.empty()) {
     std::fprintf(stderr,
                  "usage: hypercube-driver --exe EXE --probe DLL --scenarios DIR --refs DIR --scratch DIR "
-                 "[--xdotool PATH] [gtest flags]\n");
+                 "--instructions FILE [--xdotool PATH] [gtest flags]\n");
     return 2;
   }
   testing::InitGoogleTest(&argc, argv);

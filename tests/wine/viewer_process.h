@@ -23,6 +23,7 @@ struct Settings {
   std::string refs;       // folder of the renderer's <name>.ppm for each scenario
   std::string scratch;    // a folder the driver may write to
   std::string xdotool;    // the Unix xdotool, as a Windows path (Z:\...)
+  std::string instructions;  // the help-text fixture, tests/fixtures/instructions.txt
 };
 Settings& Config();
 
