@@ -17,30 +17,14 @@
 
 #include "platform/qt/handles.h"
 #include "platform/qt/widgets.h"
-#include "res/embedded_resources.h"
+#include "platform/resources/dialog_layout.h"
+#include "platform/resources/embedded.h"
 
 namespace qtfw {
 namespace {
 
-// Window and control styles of the templates.
-constexpr std::uint32_t kWsVisible = 0x10000000;
-constexpr std::uint32_t kWsDisabled = 0x08000000;
-constexpr std::uint32_t kWsTabStop = 0x00010000;
-constexpr std::uint32_t kWsGroup = 0x00020000;
-constexpr std::uint32_t kBsTypeMask = 0x0000000F;
-constexpr std::uint32_t kBsDefPushButton = 0x00000001;
-constexpr std::uint32_t kBsGroupBox = 0x00000007;
-constexpr std::uint32_t kSsTypeMask = 0x0000001F;
-constexpr std::uint32_t kSsCenter = 0x00000001;
-constexpr std::uint32_t kSsRight = 0x00000002;
-constexpr std::uint32_t kSsIcon = 0x00000003;
-constexpr std::uint32_t kSsBitmap = 0x0000000E;
-constexpr std::uint32_t kSsNoPrefix = 0x00000080;
-constexpr std::uint32_t kSbsVert = 0x00000001;
-
-constexpr std::uint16_t kAtomButton = 0x80;
-constexpr std::uint16_t kAtomStatic = 0x82;
-constexpr std::uint16_t kAtomScrollBar = 0x84;
+// The style bits and class atoms of the templates.
+using namespace ::resources;
 
 // A static control without SS_NOPREFIX shows "&&" as "&" and drops a single
 // "&" (the mnemonic marker).
@@ -87,23 +71,14 @@ void SetStaticText(QLabel* label, const QString& text) {
   label->setText(shown);
 }
 
-int MulDiv(int number, int numerator, int denominator) {
-  const long long product = static_cast<long long>(number) * numerator;
-  const long long half = denominator / 2;
-  const long long rounded = product >= 0 ? (product + half) / denominator : (product - half) / denominator;
-  return static_cast<int>(rounded);
-}
+int MulDiv(int number, int numerator, int denominator) { return resources::MulDiv(number, numerator, denominator); }
 
 QRect MapDialogRect(int x, int y, int cx, int cy) {
-  return QRect(MulDiv(x, kBaseUnitX, 4), MulDiv(y, kBaseUnitY, 8), MulDiv(cx, kBaseUnitX, 4),
-               MulDiv(cy, kBaseUnitY, 8));
+  const resources::PixelRect r = resources::MapDialogRect(x, y, cx, cy);
+  return QRect(r.x, r.y, r.width, r.height);
 }
 
-const resources::ResourceFile& Resources() {
-  static const resources::ResourceFile file = resources::ResourceFile::Parse(
-      std::span<const std::uint8_t>(EmbeddedResourceData(), EmbeddedResourceSize()));
-  return file;
-}
+const resources::ResourceFile& Resources() { return resources::EmbeddedResources(); }
 
 QFont DialogFont() {
   QFont font(QStringLiteral("Liberation Sans"));

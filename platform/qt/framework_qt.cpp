@@ -17,25 +17,6 @@ using qtfw::DialogWindow;
 using qtfw::WidgetOf;
 
 // ---------------------------------------------------------------------------
-// CString
-
-BOOL CString::LoadString(UINT id) {
-  try {
-    const auto text = qtfw::Resources().findString(static_cast<std::uint16_t>(id));
-    if (!text) {
-      Empty();
-      return FALSE;
-    }
-    text_ = resources::ToUtf8(*text);
-    return TRUE;
-  } catch (const resources::ResourceError& error) {
-    std::fprintf(stderr, "hypercube: %s\n", error.what());
-    Empty();
-    return FALSE;
-  }
-}
-
-// ---------------------------------------------------------------------------
 // CWnd
 
 std::intptr_t CWnd::DefWindowProc(UINT message, std::uintptr_t wParam, std::intptr_t lParam) {

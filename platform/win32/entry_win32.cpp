@@ -1,16 +1,8 @@
 // The program's entry on Windows: double precision for the x87 unit (the
 // arithmetic itself is SSE2), then the application's InitInstance, exit code 0.
-#include <windows.h>
+#include "platform/win32/windows_api.h"
 
 #include <float.h>
-
-#undef SendMessage
-#undef LoadIcon
-#undef LoadString
-#undef AppendMenu
-#undef SetWindowText
-#undef GetWindowText
-#undef DefWindowProc
 
 #include "platform/framework.h"
 

@@ -2,17 +2,7 @@
 // templates, controls bound by id, scroll bars, the string table, the system
 // menu, painting and the GDI frame surface. ANSI throughout: every text goes
 // through the ...A functions in the process's code page (Windows-1252 here).
-#include <windows.h>
-
-// These macros stand for the ...A/...W functions and would rename the
-// framework's members of the same names.
-#undef SendMessage
-#undef LoadIcon
-#undef LoadString
-#undef AppendMenu
-#undef SetWindowText
-#undef GetWindowText
-#undef DefWindowProc
+#include "platform/win32/windows_api.h"
 
 #include <map>
 #include <memory>

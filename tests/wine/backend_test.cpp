@@ -2,15 +2,7 @@
 // templates and their results, message routing with the Win32 packing, bound
 // and unbound controls, strings, the system menu, painting and nested dialogs.
 // Runs under Wine with the templates of backend_test.rc.
-#include <windows.h>
-
-#undef SendMessage
-#undef LoadIcon
-#undef LoadString
-#undef AppendMenu
-#undef SetWindowText
-#undef GetWindowText
-#undef DefWindowProc
+#include "platform/win32/windows_api.h"
 
 #include <gtest/gtest.h>
 
