@@ -2,17 +2,33 @@
 // modal dialogs built from dialog templates, controls bound by id, scroll bars,
 // strings from the string table, the system menu, icons, painting, and the
 // window surface a frame is copied into. One header, one backend per toolkit
-// (platform/qt, platform/win32); the shell never sees a backend header.
+// (platform/qt, platform/win32, platform/none; HYPERCUBE_BACKEND chooses); the
+// shell never sees a backend header.
 //
 // What a backend provides
 // -----------------------
-// Everything marked "backend" below is declared here and defined by exactly one
-// backend library (CMake target `platform_backend`). Everything written inline
-// here (the message maps and their dispatch, CString, CRect, UpdateData, the
-// CWnd and CDialog maps) is shared, so both platforms route a message the same
-// way. The backend also provides the program's entry point (main on Linux,
-// WinMain on Windows): it sets up the toolkit, then calls
-// AfxGetApp()->InitInstance() and ends the process with exit code 0.
+// Everything written inline here (the message maps and their dispatch,
+// CString but LoadString, CRect, UpdateData, the CWnd, CDialog and CWinApp
+// maps, OnOK, OnCancel) is shared, so every platform routes a message the same
+// way. Exactly one backend library (CMake target `platform_backend`) defines
+// the rest, each member where it is declared below ("backend:"):
+//   the entry point     main (WinMain on Windows): sets up the toolkit, calls
+//                       AfxGetApp()->InitInstance(), exits with code 0
+//   CString             LoadString
+//   CWnd                DefWindowProc, GetDlgCtrlID, GetDlgItem,
+//                       SetWindowText, GetWindowText, GetSystemMenu, IsIconic,
+//                       GetClientRect, GetSystemMetrics, GetWindowSurface
+//   CScrollBar          FromHandle, SetScrollPos, SetScrollRange,
+//                       GetScrollPos, GetScrollRange
+//   data exchange       DDX_Control, DDX_Text
+//   CDialog             DoModal, EndDialog
+//   CMenu               FromHandle, AppendMenu
+//   CPaintDC            the constructor, the destructor, DrawIcon, and the
+//                       struct Impl they keep
+//   CWinApp             LoadIcon
+// The window surface (GetWindowSurface) is the backend's own DrawingSurface,
+// written once: the Qt and none backends hand out a software canvas aimed at
+// the dialog's client image, the Win32 backend a GDI surface.
 //
 // Messages
 // --------
@@ -38,9 +54,9 @@
 // ones Windows declares; WPARAM, LPARAM and LRESULT are never named here
 // (std::uintptr_t, std::intptr_t and std::intptr_t stand for them).
 // Several member names below are function-like macros in <windows.h> that
-// expand to ...A or ...W names. Rule: the Win32 backend includes <windows.h>,
-// then #undefs exactly these macros, then includes this header, and calls the
-// ...A functions explicitly:
+// expand to ...A or ...W names. Rule: the Win32 backend includes <windows.h>
+// through platform/win32/windows_api.h, which #undefs exactly these macros,
+// then includes this header, and calls the ...A functions explicitly:
 //   SendMessage LoadIcon LoadString AppendMenu SetWindowText GetWindowText
 //   DefWindowProc
 // Shell files never include <windows.h>, so they see the plain names. If one of
@@ -52,8 +68,6 @@
 // UTF-8 on Linux, Windows-1252 on Windows (shell files are UTF-8 source compiled
 // with -fexec-charset=CP1252 there). So shell code never counts or indexes the
 // bytes of non-ASCII text; it only joins and passes whole strings.
-//
-// Changes after the first version are listed here, each with its date.
 #pragma once
 
 #include <cstddef>
@@ -182,6 +196,12 @@ typedef HDC__* HDC;
 #endif
 #ifndef SC_CLOSE
 #define SC_CLOSE 0xF060
+#endif
+#ifndef SC_MINIMIZE
+#define SC_MINIMIZE 0xF020
+#endif
+#ifndef SC_RESTORE
+#define SC_RESTORE 0xF120
 #endif
 #ifndef ID_HELP
 #define ID_HELP 0xE146
