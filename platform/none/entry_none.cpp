@@ -6,7 +6,11 @@
 #include "platform/none/none_backend.h"
 
 int main() {
-  nonefw::SetIdleHandler([](nonefw::DialogRecord& active) {
+  // Once per dialog: one that stays open after its close command ends with -1.
+  HWND closed = nullptr;
+  nonefw::SetIdleHandler([&closed](nonefw::DialogRecord& active) {
+    if (active.self.handle == closed) return false;
+    closed = active.self.handle;
     return nonefw::ChooseSystemCommand(active, SC_CLOSE);
   });
   if (CWinApp* app = AfxGetApp()) app->InitInstance();

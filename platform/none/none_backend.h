@@ -134,7 +134,8 @@ inline DialogRecord* ActiveDialog() {
 using IdleHandler = std::function<bool(DialogRecord& active)>;
 void SetIdleHandler(IdleHandler handler);
 
-// PostMessage: FALSE-like false for a handle that names no live window.
+// PostMessage: queues the message; false for a handle that names no live
+// window.
 bool Post(HWND window, UINT message, std::uintptr_t wParam = 0, std::intptr_t lParam = 0);
 // Delivers every posted message and pending paint now (inside a handler or
 // an idle handler too); a nested dialog opened meanwhile runs its own loop.

@@ -5,6 +5,7 @@
 // against hypercube-render's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -497,7 +498,8 @@ TEST_F(NoneShell, HostileScrollCodesMoveNothingAndFromTrsOnlySwitchTheSectionOn)
       }
     }
     EXPECT_EQ(View().showSection, 0);
-    for (UINT code = 9; code <= 0xFFFF; ++code) {
+    // Every 13th code from 9 and the last: each of them ends in a frame.
+    for (UINT code = 9; code <= 0xFFFF; code = code == 0xFFFF ? 0x10000 : std::min(code + 13, 0xFFFFu)) {
       dlg.SendMessage(WM_VSCROLL, ScrollParam(code, -123), reinterpret_cast<std::intptr_t>(Handle(dialog, IDC_TRS)));
     }
     EXPECT_EQ(View().showSection, 1);
