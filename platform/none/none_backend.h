@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/framework.h"
+#include "platform/resources/dialog_layout.h"
 #include "platform/resources/resource_file.h"
 #include "viewer/software_canvas.h"
 
@@ -26,14 +27,7 @@ const resources::ResourceFile& Resources();
 
 enum class Kind { kDialog, kPushButton, kGroupBox, kStatic, kImage, kScrollBar, kOther };
 
-struct Rect {
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
-
-  friend bool operator==(const Rect&, const Rect&) = default;
-};
+using Rect = resources::PixelRect;
 
 struct DialogRecord;
 

@@ -97,8 +97,7 @@ void BuildControl(DialogRecord& dialog, const DialogControl& control) {
   window->text = control.title.isOrdinal ? std::string() : Utf8(control.title.text);
   window->visible = (control.style & kWsVisible) != 0;
   window->enabled = (control.style & kWsDisabled) == 0;
-  const PixelRect r = MapDialogRect(control.x, control.y, control.cx, control.cy);
-  window->rect = Rect{r.x, r.y, r.width, r.height};
+  window->rect = MapDialogRect(control.x, control.y, control.cx, control.cy);
   std::u16string name = control.className;
   for (char16_t& c : name) c = (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - u'a' + u'A') : c;
   if (control.classAtom == kAtomButton || name == u"BUTTON") {
