@@ -112,5 +112,8 @@ endforeach()
 
 # The program's icon as the framework layer reads it from the resources; a
 # test compares it with the 32 x 32 size of the theme.
-add_executable(hypercube_export_icon ${CMAKE_SOURCE_DIR}/platform/qt/export_icon.cpp)
-target_link_libraries(hypercube_export_icon PRIVATE platform_backend)
+# It reads them with the Qt backend, so a build on another backend has none.
+if(TARGET platform_qt)
+  add_executable(hypercube_export_icon ${CMAKE_SOURCE_DIR}/platform/qt/export_icon.cpp)
+  target_link_libraries(hypercube_export_icon PRIVATE platform_qt)
+endif()
