@@ -25,8 +25,14 @@ if [[ ! -f "$linux_build/CMakeCache.txt" ]]; then
 fi
 cmake --build "$linux_build" --target hypercube-render -j "$jobs"
 
-home_url="$(sed -n 's/^HYPERCUBE_HOME_URL:[A-Z]*=//p' "$web_build/CMakeCache.txt")"
+# The home address and the contact line as this build set them (its settings header).
+setting() {
+  sed -n "s/^#define $1 \"\(.*\)\"$/\1/p" "$web_build/generated/res/settings.h" | sed 's/\\\(.\)/\1/g'
+}
+home_url="$(setting HYPERCUBE_HOME_URL)"
+contact="$(setting HYPERCUBE_CONTACT)"
+[[ -n "$home_url" && -n "$contact" ]] || { echo "no home address or contact line in $web_build/generated/res/settings.h" >&2; exit 1; }
 echo "-- headless Chromium"
-HOME_URL="${home_url:-http://www.example.org/hipercubo}" \
+HOME_URL="$home_url" CONTACT="$contact" \
   /usr/bin/python3 tests/web/browser_test.py "$web_build/www" "$linux_build/bin/hypercube-render" \
   tests/wine/scenarios tests/fixtures/instructions.txt

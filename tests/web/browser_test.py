@@ -4,7 +4,8 @@ frame read back from the page's <canvas> and compared with hypercube-render's
 frame for the same messages: 0 differing pixels.
 
 Usage: browser_test.py SITE_DIR HYPERCUBE_RENDER SCENARIO_DIR FIXTURE [unittest args]
-Environment: HOME_URL (the address the help text names), WEB_TEST_OUT (where
+Environment: HOME_URL and CONTACT (the help text's address and the About box's
+contact line as the build set them), WEB_TEST_OUT (where
 mismatching frames are written; default a temporary folder)."""
 import base64
 import functools
@@ -33,7 +34,8 @@ import png  # noqa: E402
 
 SITE, RENDER, SCENARIOS, FIXTURE = sys.argv[1:5]
 del sys.argv[1:5]
-HOME_URL = os.environ.get('HOME_URL', 'http://www.example.org/hipercubo')
+HOME_URL = os.environ['HOME_URL']
+CONTACT = os.environ['CONTACT']
 OUT = os.environ.get('WEB_TEST_OUT') or tempfile.mkdtemp(prefix='web-test-')
 
 WM_PAINT, WM_COMMAND, WM_VSCROLL = 0x000F, 0x0111, 0x0115
@@ -509,7 +511,7 @@ class DialogTest(BrowserCase):
         texts = [e.get_attribute('data-text') for e in about.find_elements(By.CSS_SELECTOR, '.static')]
         self.assertEqual(texts, ['Hipercubo tetradimensional',
                                  'Visor interactivo del hipercubo\nProyecto de ejemplo de código abierto\n'
-                                 'Consultas: en la documentación del proyecto'])
+                                 + CONTACT])
         self.assertEqual(self.focused(), 'Aceptar')
         # The main dialog takes no input meanwhile.
         main = self.element('.window[aria-label^="Talvendo"]')
