@@ -47,8 +47,10 @@ class UsageFormatter final : public CLI::Formatter {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef SIGPIPE
   // A reader that goes away is a write error to report, not a silent death.
   std::signal(SIGPIPE, SIG_IGN);
+#endif
   if (argc <= 1) {
     std::cerr << "hypercube-render: nothing to do; give --png or --state, and --events "
                  "(--help says more)\n"

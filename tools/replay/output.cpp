@@ -2,7 +2,7 @@
 // temporary name beside its target and renamed over it once every output of
 // the run is complete, so a failed run never leaves a half-written, emptied
 // or lone new file behind; anything else is written straight into. The PNG
-// codec is png_libpng.cpp or png_stb.cpp.
+// codec is png_stb.cpp; the Windows build has output_win32.cpp instead.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>

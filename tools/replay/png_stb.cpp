@@ -1,5 +1,6 @@
-// The PNG codec of the WebAssembly build, where there is no libpng: stb's
-// image writer and reader (Debian's libstb-dev), which bring their own deflate.
+// The PNG codec of every build: stb's image writer and reader (Debian's
+// libstb-dev), which bring their own deflate, so the bytes of a frame's PNG
+// are the same on Linux, under Windows and under Node.js.
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STBI_WRITE_NO_STDIO
 #define STB_IMAGE_IMPLEMENTATION

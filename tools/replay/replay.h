@@ -1,7 +1,7 @@
 // Replaying the main window's events on the viewer without a window: the
 // replay session, and the PNG and JSON outputs (the events and their parser
 // are in events.h).
-// Links only the core plus libpng and nlohmann-json (kept out of this header).
+// Links only the core plus stb and nlohmann-json (kept out of this header).
 #pragma once
 
 #include <cstdint>
@@ -94,7 +94,7 @@ class Session {
 // entries as [face, point]). Doubles read back to the same bits.
 std::string StateToJson(const Viewer& viewer);
 
-// 8-bit RGB PNG (libpng, or stb in the WebAssembly build); the alpha byte of
+// 8-bit RGB PNG (stb's writer, the same bytes on every platform); the alpha byte of
 // each pixel is dropped.
 bool EncodePng(const Image& image, std::vector<unsigned char>& bytes, std::string& error);
 // Any PNG the codec reads, converted to 0xFFRRGGBB.
