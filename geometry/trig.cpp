@@ -92,23 +92,30 @@ constexpr SplitTable kSplitTable = MakeSplitTable();
 
 inline double Abs(double a) { return a < 0.0 ? -a : a; }
 
+// The nearest multiple of 1/128, ties to even, for |a| < 2^44: adding 1.5 * 2^45,
+// whose doubles are 1/128 apart, rounds away the finer bits.
+inline double NearestTablePoint(double a) {
+  constexpr double kShift = 0x1.8p45;
+  return (a + kShift) - kShift;
+}
+
 // Rounds to the nearest integer, ties to even, for |a| < 2^51.
 inline double NearestInteger(double a) {
   constexpr double kShift = 0x1.8p52;
   return (a + kShift) - kShift;
 }
 
-// Every real within `bound` of hi + lo rounds to hi when hi + (lo + 2 bound)
-// and hi + (lo - 2 bound) both round to hi: were some such real at or past
-// the midpoint g beyond hi, lo +- 2 bound would pass g by more than bound,
-// and its rounding, within 2^-53 of it, would still be past g (bound is far
-// above 2^-53 g). Results this small never come from the fast path.
+// Every real y within `bound` of hi + lo rounds to the same double when
+// up = hi + (lo + 2 bound) and down = hi + (lo - 2 bound) do: lo + 2 bound
+// rounds to no less than lo + bound (bound is far above 2^-53 |lo + 2 bound|),
+// so up is at least the rounding of y, down at most, and rounding keeps the
+// order. Results this small never come from the fast path.
 [[gnu::always_inline]] inline bool Decide(double hi, double lo, double bound, double& rounded) {
   if (!(Abs(hi) >= 0x1p-900)) return false;  // zero, tiny or NaN
   const double up = hi + (lo + 2.0 * bound);
   const double down = hi + (lo - 2.0 * bound);
-  if (up == hi && down == hi) {
-    rounded = hi;
+  if (up == down) {
+    rounded = up;
     return true;
   }
   return false;
@@ -122,14 +129,14 @@ inline double NearestInteger(double a) {
   // x - k pi/2 = a + hh + hl, with a = i/128 from the table, |hh + hl| a
   // little over 1/256 at most, hl small beside 2^-53: below pi/4, k = 0
   // and hh = x - a exactly.
-  double index;
+  double a;
   double hh;
   double hl = 0.0;
   double reductionError = 0.0;
   int quadrant = 0;
   if (ax < kNoReduction) {
-    index = NearestInteger(x * 128.0);
-    hh = x - index * 0x1p-7;  // exact
+    a = NearestTablePoint(x);
+    hh = x - a;  // exact
   } else {
     // (x - k P0) - k P1 is exact; then, at more than 2^-12 from a multiple
     // of pi/2, P2 and P3 are enough, and a comes from that first difference.
@@ -137,8 +144,8 @@ inline double NearestInteger(double a) {
     quadrant = static_cast<int>(static_cast<int64_t>(k) & 3);
     const double r1 = (x - k * kPiOverTwoPart[0]) - k * kPiOverTwoPart[1];
     if (Abs(r1) > kShortReductionFloor) {
-      index = NearestInteger(r1 * 128.0);
-      const DoubleDouble h = TwoSum(r1 - index * 0x1p-7, -(k * kPiOverTwoPart[2]));
+      a = NearestTablePoint(r1);
+      const DoubleDouble h = TwoSum(r1 - a, -(k * kPiOverTwoPart[2]));
       hh = h.hi;
       hl = h.lo - k * kPiOverTwoPart[3];
       reductionError = kShortReductionAbsError;
@@ -152,12 +159,12 @@ inline double NearestInteger(double a) {
       }
       const DoubleDouble r = TwoSum(acc.hi, tail);
       reductionError = kReductionRelError * Abs(r.hi) + kReductionAbsError;
-      index = NearestInteger(r.hi * 128.0);
-      hh = r.hi - index * 0x1p-7;  // exact
+      a = NearestTablePoint(r.hi);
+      hh = r.hi - a;  // exact
       hl = r.lo;
     }
   }
-  const int i = static_cast<int>(index);
+  const int i = static_cast<int>(a * 128.0);
   const int row = i < 0 ? -i : i;
   const double sign = i < 0 ? -1.0 : 1.0;
   const double sinAHi = sign * kSinCosTable[row][0];
@@ -168,7 +175,7 @@ inline double NearestInteger(double a) {
   // cos h - 1 and sin h - h for h = hh + hl, from the series; hl enters at
   // first order (its square is far below the bound).
   const double h2 = hh * hh;
-  const double cosHm1 = h2 * (-0.5 + h2 * (1.0 / 24.0 - h2 * (1.0 / 720.0))) - hh * hl;
+  const double cosHm1 = (-0.5 * h2 + (h2 * h2) * (1.0 / 24.0 - h2 * (1.0 / 720.0))) - hh * hl;
   const double sinHmH =
       hh * h2 * (-1.0 / 6.0 + h2 * (1.0 / 120.0 - h2 * (1.0 / 5040.0))) - 0.5 * h2 * hl;
 
@@ -178,9 +185,11 @@ inline double NearestInteger(double a) {
   const DoubleDouble cosAh = TwoProdSplit(cosAHi, kSplitTable[row].cosHi, kSplitTable[row].cosLo, hh, hhHi, hhLo);
   const double sinSmall = sinAHi * cosHm1 + cosAHi * sinHmH;
   const DoubleDouble sinLead = FastTwoSum(sinAHi, cosAh.hi);  // |sin a| > 2^-8 or 0
+  // The terms summed in the order they become ready; the pair is left as it
+  // is, the rounding test takes it so.
   const double sinRest =
-      sinLead.lo + (sinALo + (cosAh.lo + (cosAHi * hl + cosALo * hh) + sinSmall));
-  const DoubleDouble sinR = FastTwoSum(sinLead.hi, sinRest);
+      (((sinALo + (cosAHi * hl + cosALo * hh)) + sinLead.lo) + sinSmall) + cosAh.lo;
+  const DoubleDouble sinR = {sinLead.hi, sinRest};
 
   // cos(a + h) = cos a - sin a * h + (cos a (cos h - 1) - sin a (sin h - h))
   const DoubleDouble sinAh = TwoProdSplit(sinAHi, sign * kSplitTable[row].sinHi,
@@ -188,8 +197,8 @@ inline double NearestInteger(double a) {
   const double cosSmall = cosAHi * cosHm1 - sinAHi * sinHmH;
   const DoubleDouble cosLead = FastTwoSum(cosAHi, -sinAh.hi);
   const double cosRest =
-      cosLead.lo + (cosALo + (-sinAh.lo - (sinAHi * hl + sinALo * hh) + cosSmall));
-  const DoubleDouble cosR = FastTwoSum(cosLead.hi, cosRest);
+      (((cosALo - (sinAHi * hl + sinALo * hh)) + cosLead.lo) + cosSmall) - sinAh.lo;
+  const DoubleDouble cosR = {cosLead.hi, cosRest};
 
   // The quadrant: sin x = sin r, cos r, -sin r, -cos r; cos x one step on.
   const DoubleDouble quarter[4] = {sinR, cosR, {-sinR.hi, -sinR.lo}, {-cosR.hi, -cosR.lo}};

@@ -41,8 +41,9 @@ struct FastResult {
 };
 FastResult FastSinCos(double x);
 
-// True, with `rounded` set, when every real within `bound` of hi + lo rounds to
-// the same double; hi must be the double nearest to hi + lo.
+// True, with `rounded` set to it, when every real within `bound` of hi + lo
+// rounds to the same double; |lo| must be small beside |hi|, and bound well
+// above 2^-53 |lo|.
 bool RoundsSurely(double hi, double lo, double bound, double& rounded);
 
 // The slow path alone: exact argument reduction and series in fixed point of

@@ -213,19 +213,22 @@ struct RoundingCase {
   const char* name;
   double hi, lo, bound;
   bool decided;
+  double rounded;  // when decided
 };
 
 // 1 + 2^-53 is the midpoint above 1, 1 - 2^-54 the one below.
 const RoundingCase kRoundingCases[] = {
-    {"far from both midpoints", 1.0, 0x1p-60, 0x1p-70, true},
-    {"bound reaches the midpoint above", 1.0, 0x1p-53 - 0x1p-70, 0x1p-70, false},
-    {"bound just short of the midpoint above", 1.0, 0x1p-53 - 0x1p-66, 0x1p-70, true},
-    {"below a power of two the gap is half", 1.0, -(0x1p-54 - 0x1p-70), 0x1p-70, false},
-    {"same distance above a power of two is safe", 1.0, 0x1p-54 - 0x1p-70, 0x1p-70, true},
-    {"negative hi, lo toward zero", -1.0, 0x1p-54 - 0x1p-70, 0x1p-70, false},
-    {"not a power of two: full gap both ways", 1.5, -(0x1p-54 - 0x1p-70), 0x1p-70, true},
-    {"zero is never decided", 0.0, 0.0, 0.0, false},
-    {"a result too small for the test", 0x1p-1000, 0.0, 0x1p-1060, false},
+    {"far from both midpoints", 1.0, 0x1p-60, 0x1p-70, true, 1.0},
+    {"bound reaches the midpoint above", 1.0, 0x1p-53 - 0x1p-70, 0x1p-70, false, 0.0},
+    {"bound just short of the midpoint above", 1.0, 0x1p-53 - 0x1p-66, 0x1p-70, true, 1.0},
+    {"below a power of two the gap is half", 1.0, -(0x1p-54 - 0x1p-70), 0x1p-70, false, 0.0},
+    {"same distance above a power of two is safe", 1.0, 0x1p-54 - 0x1p-70, 0x1p-70, true, 1.0},
+    {"negative hi, lo toward zero", -1.0, 0x1p-54 - 0x1p-70, 0x1p-70, false, 0.0},
+    {"not a power of two: full gap both ways", 1.5, -(0x1p-54 - 0x1p-70), 0x1p-70, true, 1.5},
+    {"a pair left unnormalized rounds to the next double", 1.0, 0x1.8p-53, 0x1p-70, true,
+     1.0 + 0x1p-52},
+    {"zero is never decided", 0.0, 0.0, 0.0, false, 0.0},
+    {"a result too small for the test", 0x1p-1000, 0.0, 0x1p-1060, false, 0.0},
 };
 
 TEST(TrigRoundingTest, DecidesOnlyWhenTheBoundAllows) {
@@ -233,7 +236,7 @@ TEST(TrigRoundingTest, DecidesOnlyWhenTheBoundAllows) {
     double rounded = -7.0;
     EXPECT_EQ(trig_detail::RoundsSurely(c.hi, c.lo, c.bound, rounded), c.decided) << c.name;
     if (c.decided) {
-      EXPECT_EQ(rounded, c.hi) << c.name;
+      EXPECT_EQ(rounded, c.rounded) << c.name;
     }
   }
 }
