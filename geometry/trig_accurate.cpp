@@ -12,8 +12,9 @@ namespace trig_detail {
 namespace {
 
 // Fraction limbs of each attempt; the last needs 971 + 32 * (24 + 2) bits of
-// 2/pi for the largest doubles, which the table holds.
-constexpr int kLevels[] = {8, 16, 24};
+// 2/pi for the largest doubles, which the table holds. 128 bits decide all
+// but the hardest cases and results below about 2^-60.
+constexpr int kLevels[] = {4, 8, 16, 24};
 constexpr int kMaxFraction = 24;
 constexpr int kLimbs = kMaxFraction + 1;  // the fraction and one integer limb
 constexpr int kWide = 2 * kLimbs + 8;     // products and the 2/pi window
@@ -108,9 +109,17 @@ void Series(const Fixed& r, bool cosine, Fixed& sum, int n) {
   }
 }
 
-bool TwoOverPiBit(int j) {  // j >= 1: the bit of weight 2^-j
-  const int index = j - 1;
-  return (kTwoOverPiBits[index / 32] >> (31 - index % 32)) & 1u;
+// The 32 bits of 2/pi of weights 2^-j to 2^-(j + 31), the first the most
+// significant; bits before the binary point or past the table are zero.
+uint32_t TwoOverPiWord(int j) {
+  auto word = [](int w) -> uint64_t {
+    return w >= 0 && w < kTwoOverPiWords ? kTwoOverPiBits[w] : 0u;
+  };
+  const int index = j - 1;  // bit position from the first bit after the point
+  const int w = index >= 0 ? index / 32 : -((-index + 31) / 32);
+  const int offset = index - 32 * w;  // 0..31
+  const uint64_t pair = (word(w) << 32) | word(w + 1);
+  return static_cast<uint32_t>(pair >> (32 - offset));
 }
 
 struct Reduced {
@@ -141,11 +150,14 @@ void Reduce(double x, uint64_t mantissa, int exponent, int n, Reduced& out) {
   const int jHigh = exponent + fractionBits;
   const int jLow = exponent - 1 > 1 ? exponent - 1 : 1;
   uint32_t window[kWide] = {};
-  for (int j = jLow; j <= jHigh; ++j) {
-    if (TwoOverPiBit(j)) {
-      const int position = jHigh - j;
-      window[position / 32] |= uint32_t{1} << (position % 32);
-    }
+  // Limb t holds the bits of weight 2^-j for j from jHigh - 32 t - 31 (its top
+  // bit) to jHigh - 32 t; bits before jLow are left out.
+  const int windowLimbCount = (jHigh - jLow) / 32 + 1;
+  for (int t = 0; t < windowLimbCount; ++t) {
+    const int first = jHigh - 32 * t - 31;
+    uint32_t word = TwoOverPiWord(first);
+    if (first < jLow) word &= 0xffffffffu >> (jLow - first);
+    window[t] = word;
   }
   const int windowLimbs = (jHigh - jLow) / 32 + 1;
   uint32_t product[kWide + 3] = {};
