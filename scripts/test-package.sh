@@ -129,7 +129,7 @@ winpath() { echo "Z:${1//\//\\}"; }
 wine "$win_build/bin/hypercube-driver.exe" \
   --exe "$(winpath "$folder/hypercube.exe")" --probe "$(winpath "$win_build/bin/menu_probe.dll")" \
   --scenarios "$(winpath "$root/tests/wine/scenarios")" --refs "$(winpath "$refs")" \
-  --scratch "$(winpath "$scratch/wine-out")" \
+  --scratch "$(winpath "$scratch/wine-out")" --instructions "$(winpath "$root/tests/fixtures/instructions.txt")" \
   --gtest_filter='MainWindow.CaptionStylesAndFixedSize:MainWindow.FirstFrameIsTheInitialPose:Dialogs.InstructionsShowTheHelpTextToTheCharacterEachTime' ||
   fail "the zip's hypercube.exe under Wine"
 echo "PASS"
