@@ -560,6 +560,60 @@ TEST_F(NoneShell, EverySystemCommandWithTheAboutIdsHighBitsOpensAboutAndOthersDo
   EXPECT_EQ(aboutOpenings, 16);
 }
 
+// While one information box is open, a request for another (either button,
+// the system-menu item) is dropped; every request would otherwise nest one
+// more modal loop. Once the box has closed, the request opens a box again.
+TEST_F(NoneShell, RequestsForABoxWhileOneIsOpenAreIgnored) {
+  struct Way {
+    const char* name;
+    UINT message;
+    std::uintptr_t wParam;
+    const char* caption;
+  };
+  const Way ways[] = {
+      {"About button", WM_COMMAND, Clicked(IDC_ACERCA), "Acerca de orvix"},
+      {"Instructions button", WM_COMMAND, Clicked(IDC_INSTRUCCIONES), "INSTRUCCIONES"},
+      {"About item", WM_SYSCOMMAND, IDM_ABOUTBOX, "Acerca de orvix"},
+  };
+  for (const Way& open : ways) {
+    for (const Way& request : ways) {
+      SCOPED_TRACE(std::string(open.name) + ", then " + request.name);
+      CViewerDlg dlg;
+      int nested = 0;
+      auto ran = WhenDialogOpens([&](DialogRecord& main) {
+        auto box = WhenDialogOpens([&](DialogRecord& inner) {
+          EXPECT_EQ(inner.self.text, open.caption);
+          // A body for the box each request might open inside this one.
+          for (int i = 0; i < 100; ++i) {
+            WhenDialogOpens([&](DialogRecord&) { ++nested; });
+            dlg.SendMessage(request.message, request.wParam, 0);
+            if (!TheScript().waiting.empty()) TheScript().waiting.pop_back();
+          }
+          // A thousand posted at once, as another process would.
+          for (int i = 0; i < 1000; ++i) {
+            ASSERT_TRUE(nonefw::Post(main.self.handle, request.message, request.wParam));
+          }
+          nonefw::DeliverPending();
+          EXPECT_EQ(nonefw::RunningDialogs().size(), 2u);
+          EXPECT_EQ(nonefw::ActiveDialog(), &inner);
+          EXPECT_FALSE(inner.ended);
+        });
+        ASSERT_TRUE(nonefw::Post(main.self.handle, open.message, open.wParam));
+        nonefw::DeliverPending();
+        EXPECT_TRUE(*box);
+        auto again = WhenDialogOpens(
+            [&](DialogRecord& later) { EXPECT_EQ(later.self.text, request.caption); });
+        ASSERT_TRUE(nonefw::Post(main.self.handle, request.message, request.wParam));
+        nonefw::DeliverPending();
+        EXPECT_TRUE(*again);
+      });
+      dlg.DoModal();
+      EXPECT_TRUE(*ran);
+      EXPECT_EQ(nested, 0);
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Modal loops and their owners.
 
