@@ -46,6 +46,16 @@ for events in "$scenarios"/*.events; do
   "$render" --events "$events" --png "$refs/$name.png"
   /usr/bin/convert "$refs/$name.png" -depth 8 "ppm:$refs/$name.ppm"
 done
+# The frame after each key step: the events of every step so far.
+: >"$scratch/keys.events"
+step=0
+while IFS='|' read -r keys focus events; do
+  [[ "$keys" =~ ^[[:space:]]*(#|$) ]] && continue
+  step=$((step + 1))
+  tr ';' '\n' <<<"$events" | sed 's/^ *//' | grep -v '^$' >>"$scratch/keys.events" || true
+  "$render" --events "$scratch/keys.events" --png "$refs/keys-$step.png"
+  /usr/bin/convert "$refs/keys-$step.png" -depth 8 "ppm:$refs/keys-$step.ppm"
+done <"$root/tests/fixtures/key_steps.txt"
 
 export WINEPREFIX="$win_build/wineprefix"
 export WINEDEBUG=-all
