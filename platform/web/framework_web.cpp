@@ -25,7 +25,8 @@ void hc_image_put(std::uintptr_t handle, const std::uint8_t* rgba, int width, in
 void hc_bar_draw(std::uintptr_t handle, int minimum, int maximum, int position, int arrow, int thumbTop,
                  int thumbLength, int pressed);
 void hc_focus(std::uintptr_t handle, int isBar);
-void hc_frame_put(std::uintptr_t dialog, const std::uint32_t* rgba, int left, int top, int width, int height);
+void hc_frame_put(std::uintptr_t dialog, const std::uint32_t* client, int clientWidth, int clientHeight, int left,
+                  int top, int width, int height);
 void hc_menu_show(std::uintptr_t dialog, int x, int y, const char* items);
 void hc_set_icon(const std::uint8_t* rgba, int width, int height);
 void hc_program_ended();
@@ -915,6 +916,15 @@ void webfw::WindowCanvas::OpenWindowSurface() {
   SoftwareCanvas::OpenWindowSurface();
 }
 
+// The page's pixels are the bytes R, G, B, A; the client image holds them so,
+// with every pen's red and blue swapped as it is made, and the copy goes to
+// the page as it is. The background brush is a grey, the same either way.
+static_assert(kDarkGrey.r == kDarkGrey.b, "the background brush must read the same in either byte order");
+
+DrawingSurface::Pen webfw::WindowCanvas::CreatePen(Rgb colour) {
+  return SoftwareCanvas::CreatePen(Rgb{colour.b, colour.g, colour.r});
+}
+
 void webfw::WindowCanvas::CopyToWindow(int width, int height, int left, int top) {
   SoftwareCanvas::CopyToWindow(width, height, left, top);
   Window& w = window_;
@@ -924,17 +934,7 @@ void webfw::WindowCanvas::CopyToWindow(int width, int height, int left, int top)
   const int x1 = std::min(w.width, left + width);
   const int y1 = std::min(w.height, top + height);
   if (x0 >= x1 || y0 >= y1) return;
-  // 0xFFRRGGBB to the bytes R, G, B, A of an ImageData, a pixel at a time.
-  w.rgba.resize(static_cast<std::size_t>(x1 - x0) * (y1 - y0));
-  std::uint32_t* out = w.rgba.data();
-  for (int y = y0; y < y1; ++y) {
-    const std::uint32_t* row = w.client.data() + static_cast<std::size_t>(y) * w.width;
-    for (int x = x0; x < x1; ++x) {
-      const std::uint32_t p = row[x];
-      *out++ = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
-    }
-  }
-  hc_frame_put(w.handle, w.rgba.data(), x0, y0, x1 - x0, y1 - y0);
+  hc_frame_put(w.handle, w.client.data(), w.width, w.height, x0, y0, x1 - x0, y1 - y0);
 }
 
 DrawingSurface& CWnd::GetWindowSurface() {

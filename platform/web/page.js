@@ -304,7 +304,9 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     e.focus({preventScroll: true});
   };
 
-  hc.framePut = function (dialog, rgba, left, top, width, height) {
+  // The rectangle (left, top, width, height) of the client image goes into the
+  // <canvas> that covers it.
+  hc.framePut = function (dialog, client, clientWidth, clientHeight, left, top, width, height) {
     const w = windows.get(dialog);
     if (!w) return;
     const key = left + ',' + top + ',' + width + ',' + height;
@@ -321,7 +323,8 @@ var Module = typeof Module !== 'undefined' ? Module : {};
       canvas.setAttribute('aria-label', 'Hipercubo');
       w.frames.set(key, canvas);
     }
-    canvas.getContext('2d').putImageData(new ImageData(rgba, width, height), 0, 0);
+    canvas.getContext('2d').putImageData(new ImageData(client, clientWidth, clientHeight), -left, -top, left, top,
+                                         width, height);
     hc.frames++;
     hc.lastFrameAt = performance.now();
     if (hc.firstFrameAt === null) hc.firstFrameAt = hc.lastFrameAt;

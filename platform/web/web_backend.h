@@ -54,11 +54,12 @@ struct MenuItem {
 
 // The frame's drawing surface of one dialog: the software canvas, aimed at the
 // client image when a frame opens the window surface; a copied frame goes on
-// to the page.
+// to the page. The client image holds the page's byte order (R, G, B, A).
 class WindowCanvas final : public SoftwareCanvas {
  public:
   explicit WindowCanvas(Window& window) : SoftwareCanvas(WindowImage{nullptr, 0, 0, 0}), window_(window) {}
 
+  Pen CreatePen(Rgb colour) override;
   void OpenWindowSurface() override;
   void CopyToWindow(int width, int height, int left, int top) override;
 
@@ -75,9 +76,8 @@ struct Window {
   std::string caption;
   int width = 0, height = 0;
   std::vector<std::unique_ptr<Control>> controls;
-  std::vector<std::uint32_t> client;  // 0xFFRRGGBB, the client area as last painted
+  std::vector<std::uint32_t> client;  // the client area as last painted, bytes R, G, B, A
   WindowCanvas canvas;
-  std::vector<std::uint32_t> rgba;  // the copied rectangle handed to the page, as ImageData bytes
   std::vector<MenuItem> menu;
   CMenu menuObject;
   Control* focus = nullptr;
