@@ -501,6 +501,33 @@ class KeyboardTest(BrowserCase):
         self.wait(lambda: self.script('return Module.hc.ended === true'), 'the end of the program')
 
 
+class KeyStepsTest(BrowserCase):
+    """The keyboard-only user's steps that the Qt and Wine suites take
+    (tests/fixtures/key_steps.txt), as real key input here."""
+    KEYS = {'Down': Keys.ARROW_DOWN, 'Up': Keys.ARROW_UP, 'Left': Keys.ARROW_LEFT, 'Right': Keys.ARROW_RIGHT,
+            'Next': Keys.PAGE_DOWN, 'Prior': Keys.PAGE_UP, 'Home': Keys.HOME, 'End': Keys.END, 'Tab': Keys.TAB,
+            'space': ' ', 'Return': Keys.ENTER, 'Escape': Keys.ESCAPE}
+
+    def key(self, name):
+        if name.startswith('shift+'):
+            return (Keys.SHIFT, self.KEYS[name[len('shift+'):]])
+        return self.KEYS[name]
+
+    def test_key_steps(self):
+        path = os.path.join(os.path.dirname(FIXTURE), 'key_steps.txt')
+        with open(path, encoding='utf-8') as f:
+            steps = [line for line in f.read().splitlines() if line.strip() and not line.startswith('#')]
+        self.assertTrue(steps)
+        events = []
+        for number, line in enumerate(steps, 1):
+            keys, index, got = [field.strip() for field in line.split('|')]
+            with self.subTest(step=number, keys=keys):
+                self.keys(*[self.key(name) for name in keys.split()])
+                self.assertEqual(KeyboardTest.focused_index(self), int(index))
+                events += [event.strip() for event in got.split(';') if event.strip()]
+                self.assertFrame(events or ['paint'], 'key step %d' % number)
+
+
 class DialogTest(BrowserCase):
     def test_about_box(self):
         self.press(*PointerTest.center(self, self.button('Ambos')))
