@@ -81,10 +81,10 @@ void ScrollBarModel::PointerDown(int x, int y, double now) {
   pointerY_ = y;
   part_ = HitTest(x, y);
   switch (part_) {
-    case BarPart::kLineUp: repeatCode_ = SB_LINEUP; break;
-    case BarPart::kLineDown: repeatCode_ = SB_LINEDOWN; break;
-    case BarPart::kPageUp: repeatCode_ = SB_PAGEUP; break;
-    case BarPart::kPageDown: repeatCode_ = SB_PAGEDOWN; break;
+    case BarPart::kLineUp: repeatCode_ = kScrollLineUp; break;
+    case BarPart::kLineDown: repeatCode_ = kScrollLineDown; break;
+    case BarPart::kPageUp: repeatCode_ = kScrollPageUp; break;
+    case BarPart::kPageDown: repeatCode_ = kScrollPageDown; break;
     case BarPart::kThumb:
       dragOffset_ = y - ThumbTop();
       dragging_ = true;
@@ -104,7 +104,7 @@ void ScrollBarModel::PointerMove(int x, int y) {
   const int position = PositionAt(y);
   if (position != trackPosition_) {
     trackPosition_ = position;
-    Send(SB_THUMBTRACK, position);
+    Send(kScrollThumbTrack, position);
   }
 }
 
@@ -114,8 +114,8 @@ void ScrollBarModel::PointerUp() {
   part_ = BarPart::kNone;
   dragging_ = false;
   repeatAt_ = -1;
-  if (dragged) Send(SB_THUMBPOSITION, trackPosition_);
-  Send(SB_ENDSCROLL, 0);
+  if (dragged) Send(kScrollThumbPosition, trackPosition_);
+  Send(kScrollEnd, 0);
 }
 
 void ScrollBarModel::Repeat(double now) {
@@ -126,16 +126,16 @@ void ScrollBarModel::Repeat(double now) {
 }
 
 bool ScrollBarModel::KeyDown(int virtualKey) {
-  UINT code = 0;
+  uint32_t code = 0;
   switch (virtualKey) {
     case kVkUp:
-    case kVkLeft: code = SB_LINEUP; break;
+    case kVkLeft: code = kScrollLineUp; break;
     case kVkDown:
-    case kVkRight: code = SB_LINEDOWN; break;
-    case kVkPrior: code = SB_PAGEUP; break;
-    case kVkNext: code = SB_PAGEDOWN; break;
-    case kVkHome: code = SB_TOP; break;
-    case kVkEnd: code = SB_BOTTOM; break;
+    case kVkRight: code = kScrollLineDown; break;
+    case kVkPrior: code = kScrollPageUp; break;
+    case kVkNext: code = kScrollPageDown; break;
+    case kVkHome: code = kScrollTop; break;
+    case kVkEnd: code = kScrollBottom; break;
     default: return false;
   }
   if (part_ != BarPart::kNone) return true;  // the pointer's gesture goes first
@@ -147,14 +147,14 @@ bool ScrollBarModel::KeyDown(int virtualKey) {
 bool ScrollBarModel::KeyUp(int virtualKey) {
   if (keyHeld_ == 0 || virtualKey != keyHeld_) return false;
   keyHeld_ = 0;
-  Send(SB_ENDSCROLL, 0);
+  Send(kScrollEnd, 0);
   return true;
 }
 
 void ScrollBarModel::Wheel(bool down) {
   if (part_ != BarPart::kNone) return;
-  Send(down ? SB_LINEDOWN : SB_LINEUP, 0);
-  Send(SB_ENDSCROLL, 0);
+  Send(down ? kScrollLineDown : kScrollLineUp, 0);
+  Send(kScrollEnd, 0);
 }
 
 }  // namespace webfw

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/framework.h"
+#include "viewer/controls.h"
 
 namespace webfw {
 
@@ -19,7 +19,7 @@ enum class BarPart : int { kNone = 0, kLineUp = 1, kPageUp = 2, kThumb = 3, kPag
 // with SB_ENDSCROLL. The thumb moves only when the program sets the position.
 class ScrollBarModel {
  public:
-  using Sink = std::function<void(UINT code, int position)>;
+  using Sink = std::function<void(uint32_t code, int position)>;
 
   static constexpr int kFirstRepeatMs = 400;
   static constexpr int kRepeatMs = 50;
@@ -64,7 +64,7 @@ class ScrollBarModel {
 
  private:
   int PositionAt(int y) const;
-  void Send(UINT code, int position) {
+  void Send(uint32_t code, int position) {
     if (sink_) sink_(code, position);
   }
 
@@ -75,7 +75,7 @@ class ScrollBarModel {
   int max_ = 0;
   int pos_ = 0;
   BarPart part_ = BarPart::kNone;
-  UINT repeatCode_ = 0;
+  uint32_t repeatCode_ = 0;
   double repeatAt_ = -1;
   int pointerX_ = 0;
   int pointerY_ = 0;
