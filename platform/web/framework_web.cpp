@@ -9,7 +9,8 @@
 #include <span>
 
 #include "platform/web/web_backend.h"
-#include "res/embedded_resources.h"
+#include "platform/resources/dialog_layout.h"
+#include "platform/resources/embedded.h"
 
 extern "C" {
 // dom.js
@@ -42,21 +43,20 @@ EM_ASYNC_JS(void, hc_wait, (double timeout, int handled), {
 namespace webfw {
 namespace {
 
-constexpr std::uint32_t kWsVisible = 0x10000000;
-constexpr std::uint32_t kWsDisabled = 0x08000000;
-constexpr std::uint32_t kWsGroup = 0x00020000;
-constexpr std::uint32_t kWsTabStop = 0x00010000;
-constexpr std::uint32_t kBsTypeMask = 0x0000000F;
-constexpr std::uint32_t kBsDefPushButton = 0x00000001;
-constexpr std::uint32_t kBsGroupBox = 0x00000007;
-constexpr std::uint32_t kSsTypeMask = 0x0000001F;
-constexpr std::uint32_t kSsIcon = 0x00000003;
-constexpr std::uint32_t kSsBitmap = 0x0000000E;
-constexpr std::uint32_t kSsNoPrefix = 0x00000080;
-
-constexpr std::uint16_t kAtomButton = 0x80;
-constexpr std::uint16_t kAtomStatic = 0x82;
-constexpr std::uint16_t kAtomScrollBar = 0x84;
+using resources::kAtomButton;
+using resources::kAtomScrollBar;
+using resources::kAtomStatic;
+using resources::kBsDefPushButton;
+using resources::kBsGroupBox;
+using resources::kBsTypeMask;
+using resources::kSsBitmap;
+using resources::kSsIcon;
+using resources::kSsNoPrefix;
+using resources::kSsTypeMask;
+using resources::kWsDisabled;
+using resources::kWsGroup;
+using resources::kWsTabStop;
+using resources::kWsVisible;
 
 constexpr int kVkTab = 0x09;
 constexpr int kVkReturn = 0x0D;
@@ -101,11 +101,7 @@ int g_handled = 0;  // events taken from the queue, for the page to see the prog
 
 std::uintptr_t NewHandle() { return g_nextHandle++; }
 
-const resources::ResourceFile& Resources() {
-  static const resources::ResourceFile file = resources::ResourceFile::Parse(
-      std::span<const std::uint8_t>(EmbeddedResourceData(), EmbeddedResourceSize()));
-  return file;
-}
+const resources::ResourceFile& Resources() { return resources::EmbeddedResources(); }
 
 std::string StripPrefix(const std::string& text) {
   std::string out;
@@ -240,10 +236,11 @@ void BuildControl(Window& window, const resources::DialogControl& item) {
   c.window = &window;
   c.id = item.id;
   c.style = item.style;
-  c.x = MulDiv(item.x, kBaseUnitX, 4);
-  c.y = MulDiv(item.y, kBaseUnitY, 8);
-  c.width = MulDiv(item.cx, kBaseUnitX, 4);
-  c.height = MulDiv(item.cy, kBaseUnitY, 8);
+  const resources::PixelRect rect = resources::MapDialogRect(item.x, item.y, item.cx, item.cy);
+  c.x = rect.x;
+  c.y = rect.y;
+  c.width = rect.width;
+  c.height = rect.height;
   c.visible = (item.style & kWsVisible) != 0;
   c.enabled = (item.style & kWsDisabled) == 0;
   c.tabStop = (item.style & kWsTabStop) != 0;
@@ -587,13 +584,6 @@ void ShowPageIcon(UINT id) {
 
 }  // namespace
 
-int MulDiv(int number, int numerator, int denominator) {
-  const long long product = static_cast<long long>(number) * numerator;
-  const long long half = denominator / 2;
-  const long long rounded = product >= 0 ? (product + half) / denominator : (product - half) / denominator;
-  return static_cast<int>(rounded);
-}
-
 HWND HandleOf(std::uintptr_t value) { return reinterpret_cast<HWND>(value); }
 
 Window* WindowOf(HWND handle) {
@@ -622,25 +612,6 @@ using webfw::WindowOf;
 // The page's way in: one event for the queue.
 extern "C" EMSCRIPTEN_KEEPALIVE void hc_post(int kind, double a, double b, double c, double d, double time) {
   webfw::Queue().push_back(webfw::Event{static_cast<webfw::EventKind>(kind), a, b, c, d, time});
-}
-
-// ---------------------------------------------------------------------------
-// CString
-
-BOOL CString::LoadString(UINT id) {
-  try {
-    const auto text = webfw::Resources().findString(static_cast<std::uint16_t>(id));
-    if (!text) {
-      Empty();
-      return FALSE;
-    }
-    text_ = resources::ToUtf8(*text);
-    return TRUE;
-  } catch (const resources::ResourceError& error) {
-    std::fprintf(stderr, "hypercube: %s\n", error.what());
-    Empty();
-    return FALSE;
-  }
 }
 
 // ---------------------------------------------------------------------------
@@ -822,8 +793,9 @@ std::intptr_t CDialog::DoModal() {
   w.handle = webfw::NewHandle();
   w.below = webfw::g_top;
   w.caption = resources::ToUtf8(dialogTemplate.caption);
-  w.width = webfw::MulDiv(dialogTemplate.cx, webfw::kBaseUnitX, 4);
-  w.height = webfw::MulDiv(dialogTemplate.cy, webfw::kBaseUnitY, 8);
+  const resources::PixelRect client = resources::MapDialogRect(0, 0, dialogTemplate.cx, dialogTemplate.cy);
+  w.width = client.width;
+  w.height = client.height;
   w.client.assign(static_cast<std::size_t>(w.width) * w.height, 0xFFEFEFEFu);
   w.menuObject.m_hMenu = reinterpret_cast<HMENU>(w.handle);
   w.menu.push_back(webfw::MenuItem{false, SC_CLOSE, "&Cerrar\tAlt+F4"});

@@ -78,7 +78,9 @@ var Module = typeof Module !== 'undefined' ? Module : {};
 
   // The dialog font's space is a third of an em, wider than this font's; shown
   // as U+2004, texts laid out with spaces (the row of bar names) keep their places.
-  function shown(text) { return text.replace(/ /g, '\u2004'); }
+  // A static text wraps at spaces and line feeds only, as Win32's does: a word
+  // joiner after each "-" and "/" keeps the browser from breaking there.
+  function shown(text) { return text.replace(/ /g, '\u2004').replace(/([-\/])/g, '$1\u2060'); }
   function stripMnemonic(text) { return text.replace(/&(&?)/g, '$1'); }
   function desktop() { return document.getElementById('hypercube') || document.body; }
   function el(tag, className, parent) {

@@ -17,12 +17,6 @@
 
 namespace webfw {
 
-// Dialog units to pixels with the base units of the 8-point dialog font at
-// 96 dpi (the Qt build's), rounded as Win32's MulDiv rounds.
-inline constexpr int kBaseUnitX = 6;
-inline constexpr int kBaseUnitY = 13;
-int MulDiv(int number, int numerator, int denominator);
-
 enum class Kind : int { kPushButton = 1, kGroupBox = 2, kStatic = 3, kImage = 4, kScrollBar = 5, kOther = 6 };
 
 struct Window;
