@@ -71,6 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
         GoodLine{"ByteOrderMarkAtTheStart", "\xEF\xBB\xBFpaint", PaintEvent{}},
         GoodLine{"LongestLine",
                  "paint #" + std::string(replay::kMaxLineLength - 7, 'x'), PaintEvent{}},
+        GoodLine{"LongestLineAfterAByteOrderMark",
+                 "\xEF\xBB\xBFpaint #" + std::string(replay::kMaxLineLength - 7, 'x'), PaintEvent{}},
         GoodLine{"LongestLineAndCarriageReturn",
                  "paint #" + std::string(replay::kMaxLineLength - 7, 'x') + "\r", PaintEvent{}}),
     [](const auto& info) { return std::string(info.param.name); });

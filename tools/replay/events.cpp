@@ -216,16 +216,19 @@ class StreamParser {
         if (blank > 0) started_ = true;
         if (piece.empty()) break;
       }
+      // What a line may hold before its newline: a CR, and on the first line
+      // the byte-order mark, beyond the limit.
+      const size_t most = kMaxLineLength + 1 + (started_ ? 0 : kByteOrderMark.size());
       const size_t end = piece.find('\n');
       if (end == std::string_view::npos) {
-        if (pending_.size() + piece.size() > kMaxLineLength + 1) return (error_ = TooLong(line_ + 1), false);
+        if (pending_.size() + piece.size() > most) return (error_ = TooLong(line_ + 1), false);
         pending_.append(piece);
         break;
       }
       if (pending_.empty()) {
         Line(piece.substr(0, end));
       } else {
-        if (pending_.size() + end > kMaxLineLength + 1) return (error_ = TooLong(line_ + 1), false);
+        if (pending_.size() + end > most) return (error_ = TooLong(line_ + 1), false);
         pending_.append(piece.substr(0, end));
         Line(pending_);
         pending_.clear();
