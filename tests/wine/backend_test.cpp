@@ -180,6 +180,21 @@ TEST(Routing, RealButtonClickReachesTheHandler) {
   EXPECT_EQ(dlg.buttonPresses, 1);
 }
 
+// A 20 x 20 square as a frame draws it: white border, dark grey inside, copied
+// to (left, top) of the window.
+void DrawBorderedSquare(DrawingSurface& surface, int left, int top) {
+  const DrawingSurface::Pen white = surface.CreatePen(kWhite);
+  surface.OpenWindowSurface();
+  surface.CreateCanvas(40, 40);
+  surface.SelectPen(white);
+  surface.SelectBackgroundBrush();
+  surface.DrawRectangle(0, 0, 20, 20);
+  surface.CopyToWindow(20, 20, left, top);
+  surface.ReleaseCanvas();
+  surface.ReleaseWindowSurface();
+  surface.DeletePen(white);
+}
+
 TEST(Routing, DefaultInsidePaintHasPaintedBeforeTheHandlerGoesOn) {
   BOOL stillInvalid = TRUE;
   COLORREF framePixel = 0;
@@ -187,17 +202,7 @@ TEST(Routing, DefaultInsidePaintHasPaintedBeforeTheHandlerGoesOn) {
   dlg.onPaint = [&](TestDlg& d) {
     stillInvalid = GetUpdateRect(d.m_hWnd, nullptr, FALSE);
     // A frame surface draws into the client area after the background.
-    DrawingSurface& surface = d.GetWindowSurface();
-    const DrawingSurface::Pen white = surface.CreatePen(kWhite);
-    surface.OpenWindowSurface();
-    surface.CreateCanvas(40, 40);
-    surface.SelectPen(white);
-    surface.SelectBackgroundBrush();
-    surface.DrawRectangle(0, 0, 20, 20);
-    surface.CopyToWindow(20, 20, 5, 6);
-    surface.ReleaseCanvas();
-    surface.ReleaseWindowSurface();
-    surface.DeletePen(white);
+    DrawBorderedSquare(d.GetWindowSurface(), 5, 6);
     HDC dc = GetDC(d.m_hWnd);
     framePixel = GetPixel(dc, 5 + 1, 6 + 1);
     ReleaseDC(d.m_hWnd, dc);
@@ -327,6 +332,19 @@ TEST(SystemMenu, AppendedItemsAndTheirCommands) {
   EXPECT_EQ(lastId, 0x0010u);
   EXPECT_NE(separatorType & MFT_SEPARATOR, 0u);
   EXPECT_EQ(dlg.sysCommands, (std::vector<UINT>{0x0013}));
+}
+
+TEST(Windows, SurfaceOfAnObjectWithNoWindowDrawsNowhere) {
+  // The surface of no window must not fall back to the screen's DC.
+  CWnd loose;
+  HDC screen = GetDC(nullptr);
+  const COLORREF before = GetPixel(screen, 5 + 1, 6 + 1);
+  DrawBorderedSquare(loose.GetWindowSurface(), 5, 6);
+  const COLORREF after = GetPixel(screen, 5 + 1, 6 + 1);
+  ReleaseDC(nullptr, screen);
+  ASSERT_NE(before, CLR_INVALID);
+  ASSERT_NE(before, RGB(64, 64, 64)) << "the screen must not show the square's grey already";
+  EXPECT_EQ(after, before);
 }
 
 TEST(Windows, ClientRectIconicAndMetrics) {
