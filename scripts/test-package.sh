@@ -5,8 +5,9 @@
 #     lintian, desktop-file-validate and appstreamcli with nothing to say; its
 #     hypercube-render renders a scenario as the golden frame; its hypercube
 #     opens its window under Xvfb with hypercube-render's first frame;
-#   - the Windows zip: its files, a stripped hypercube.exe, and that program
-#     under Wine showing its window, its first frame and the help text.
+#   - the Windows zip: its files, stripped programs, hypercube.exe under Wine
+#     showing its window, its first frame and the help text, and its
+#     hypercube-render.exe rendering a scenario as the golden frame.
 # Folder: build-release-test/ (RELEASE_TEST_DIR moves it; RELEASE_TEST_REUSE=1
 # checks the release already there instead of making it again).
 set -euo pipefail
@@ -94,11 +95,13 @@ bash tests/qt/xvfb_window_test.sh "$tree/usr/bin/hypercube" "$tree/usr/bin/hyper
 echo "-- the Windows zip $(basename "$zip")"
 unzip -q "$zip" -d "$scratch/zip"
 folder="$scratch/zip/hypercube-${version}-windows"
-for file in hypercube.exe LEEME.txt laboratorio/index.html laboratorio/proyeccion.png; do
+for file in hypercube.exe hypercube-render.exe LEEME.txt laboratorio/index.html laboratorio/proyeccion.png; do
   [[ -f "$folder/$file" ]] || fail "the zip has no $file"
 done
-if i686-w64-mingw32-objdump -h "$folder/hypercube.exe" | grep -q '\.debug_'; then fail "hypercube.exe is not stripped"; fi
-[[ "$(i686-w64-mingw32-nm "$folder/hypercube.exe" 2>&1)" == *"no symbols"* ]] || fail "hypercube.exe keeps its symbol table"
+for program in hypercube.exe hypercube-render.exe; do
+  if i686-w64-mingw32-objdump -h "$folder/$program" | grep -q '\.debug_'; then fail "$program is not stripped"; fi
+  [[ "$(i686-w64-mingw32-nm "$folder/$program" 2>&1)" == *"no symbols"* ]] || fail "$program keeps its symbol table"
+done
 grep -q "$version" "$folder/LEEME.txt" || fail "LEEME.txt does not name the version"
 [[ "$(head -n1 "$folder/LEEME.txt" | od -An -c | tr -d ' \n')" == *'\r\n' ]] || fail "LEEME.txt has no Windows line ends"
 
@@ -132,4 +135,8 @@ wine "$win_build/bin/hypercube-driver.exe" \
   --scratch "$(winpath "$scratch/wine-out")" --instructions "$(winpath "$root/tests/fixtures/instructions.txt")" \
   --gtest_filter='MainWindow.CaptionStylesAndFixedSize:MainWindow.FirstFrameIsTheInitialPose:Dialogs.InstructionsShowTheHelpTextToTheCharacterEachTime' ||
   fail "the zip's hypercube.exe under Wine"
+wine "$folder/hypercube-render.exe" --events "$(winpath "$root/tests/golden/turned-all-planes.events")" \
+  --png "$(winpath "$scratch/turned-wine.png")" || fail "the zip's hypercube-render.exe failed on a scenario"
+differing="$(compare -metric AE "$scratch/turned-wine.png" tests/golden/turned-all-planes.png null: 2>&1 || true)"
+[[ "$differing" == 0 ]] || fail "the zip's frame of turned-all-planes differs from the golden one in $differing pixels"
 echo "PASS"

@@ -10,7 +10,8 @@
 // The test res_images_up_to_date checks that the committed files match.
 //
 //   make_res_images --png SIZE FILE   the 256-colour icon drawn at SIZE pixels
-#include <png.h>
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
 
 #include <algorithm>
 #include <array>
@@ -328,14 +329,9 @@ Bytes IconRgba(int size) {
 
 bool WritePng(const std::string& path, int size) {
   const Bytes rgba = IconRgba(size);
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(size);
-  image.height = static_cast<png_uint_32>(size);
-  image.format = PNG_FORMAT_RGBA;
   const std::string tmp = path + ".tmp";
-  if (png_image_write_to_file(&image, tmp.c_str(), 0, rgba.data(), 0, nullptr) == 0) {
-    std::cerr << "make_res_images: cannot write " << tmp << ": " << image.message << "\n";
+  if (stbi_write_png(tmp.c_str(), size, size, 4, rgba.data(), size * 4) == 0) {
+    std::cerr << "make_res_images: cannot write " << tmp << "\n";
     std::remove(tmp.c_str());
     return false;
   }
