@@ -91,6 +91,11 @@ int main(int argc, char** argv) {
     std::cerr << "hypercube-render: a FILE must not be empty\n" << kUsage;
     return kExitBadInput;
   }
+  if (wantPng && wantState && pngPath == "-" && statePath == "-") {
+    std::cerr << "hypercube-render: --png and --state cannot both be standard output\n"
+              << kUsage;
+    return kExitBadInput;
+  }
   std::vector<replay::NamedFile> outputs;
   if (wantPng) outputs.push_back({"--png", pngPath});
   if (wantState) outputs.push_back({"--state", statePath});

@@ -285,9 +285,6 @@ std::optional<std::string> FindSameFile(const std::optional<NamedFile>& events,
   for (size_t i = 0; i < outputs.size(); ++i) {
     for (size_t j = i + 1; j < outputs.size(); ++j) {
       if (Same(ids[i], ids[j])) {
-        if (outputs[i].path == "-" && outputs[j].path == "-") {
-          return outputs[i].option + " and " + outputs[j].option + " cannot both be standard output";
-        }
         return Shown(outputs[i]) + " and " + Shown(outputs[j]) + " are the same file";
       }
     }
