@@ -321,11 +321,13 @@ var Module = typeof Module !== 'undefined' ? Module : {};
       canvas.style.top = top + 'px';
       canvas.style.width = width + 'px';
       canvas.style.height = height + 'px';
+      // The picture takes the dialog's caption for its name, as in the Qt build.
       canvas.setAttribute('role', 'img');
-      canvas.setAttribute('aria-label', 'Hipercubo');
+      canvas.setAttribute('aria-label', w.element.getAttribute('aria-label'));
       w.frames.set(key, canvas);
     }
-    canvas.getContext('2d').putImageData(new ImageData(client, clientWidth, clientHeight), -left, -top, left, top,
+    // An opaque canvas: the frame has no transparent pixel.
+    canvas.getContext('2d', {alpha: false}).putImageData(new ImageData(client, clientWidth, clientHeight), -left, -top, left, top,
                                          width, height);
     hc.frames++;
     hc.lastFrameAt = performance.now();

@@ -624,6 +624,8 @@ class AccessibilityTest(BrowserCase):
         self.assertEqual(buttons, ['Cerrar', 'Proyección', 'Sección', 'Ambos', 'Inicializar', 'Acerca de Orvix',
                                    'Instrucciones'])
         self.assertEqual(self.element('.frame').get_attribute('role'), 'img')
+        self.assertEqual(self.element('.frame').get_attribute('aria-label'),
+                         'Talvendo: Orvix - Hipercubo tetradimensional')
         self.assertEqual(self.element('.window').get_attribute('role'), 'dialog')
 
 
