@@ -12,9 +12,9 @@ namespace trig_detail {
 namespace {
 
 // Fraction limbs of each attempt; the last needs 971 + 32 * (24 + 2) bits of
-// 2/pi for the largest doubles, which the table holds. 128 bits decide all
+// 2/pi for the largest doubles, which the table holds. 96 bits decide all
 // but the hardest cases and results below about 2^-60.
-constexpr int kLevels[] = {4, 8, 16, 24};
+constexpr int kLevels[] = {3, 8, 16, 24};
 constexpr int kMaxFraction = 24;
 constexpr int kLimbs = kMaxFraction + 1;  // the fraction and one integer limb
 constexpr int kWide = 2 * kLimbs + 8;     // products and the 2/pi window
