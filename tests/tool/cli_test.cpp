@@ -1,6 +1,5 @@
 // hypercube-render run as a program: its outputs, its exit statuses, and that
 // bad input or a failed write leaves every output file as it was.
-#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,22 +13,15 @@
 #include <sstream>
 #include <string>
 
+#include "tests/tool/scratch.h"
 #include "tools/replay/replay.h"
 #include "viewer/control_ids.h"
 #include "viewer/controls.h"
 
 namespace {
 
-std::string Contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-void Put(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
+using tooltest::Contents;
+using tooltest::Put;
 
 bool Exists(const std::string& path) {
   struct stat info {};
@@ -44,44 +36,20 @@ struct RunResult {
 
 class CliTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "hypercube-render-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override { std::system(("rm -rf '" + folder_ + "'").c_str()); }
+  std::string File(const std::string& name) const { return scratch_.File(name); }
 
-  std::string File(const std::string& name) const { return folder_ + "/" + name; }
-
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    if (DIR* dir = ::opendir(folder_.c_str())) {
-      while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != ".." && name.rfind("run.", 0) != 0) names.push_back(name);
-      }
-      ::closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  // The folder's names but the run's own files.
+  std::vector<std::string> Names() const { return scratch_.Names("run."); }
 
   // Runs the program with `arguments` (already quoted for the shell) and
-  // `input` on its standard input; its outputs are caught in files.
+  // `input` on its standard input, in the folder.
   RunResult Render(const std::string& arguments, const std::string& input = "") {
     Put(File("run.in"), input);
-    const std::string command = "cd '" + folder_ + "' && '" + std::string(HYPERCUBE_RENDER) + "' " + arguments + " <'" +
-                                File("run.in") + "' >'" + File("run.out") + "' 2>'" +
-                                File("run.err") + "'";
-    const int raw = std::system(command.c_str());
-    RunResult run;
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    run.out = Contents(File("run.out"));
-    run.err = Contents(File("run.err"));
-    return run;
+    return Shell("\"$RENDER\" " + arguments + " <run.in\n");
   }
 
-  // Runs a shell script in the folder, the program's path in $RENDER.
+  // Runs a shell script in the folder, the program's path in $RENDER; its
+  // outputs are caught in files.
   RunResult Shell(const std::string& script) {
     Put(File("run.sh"), script);
     const std::string command = "cd '" + folder_ + "' && RENDER='" + std::string(HYPERCUBE_RENDER) +
@@ -96,7 +64,8 @@ class CliTest : public ::testing::Test {
 
   std::string Quoted(const std::string& name) const { return "'" + File(name) + "'"; }
 
-  std::string folder_;
+  tooltest::ScratchFolder scratch_{"hypercube-render-"};
+  const std::string folder_ = scratch_.path();
 };
 
 TEST_F(CliTest, WritesTheFrameAndTheStateOfTheReplay) {

@@ -1,6 +1,5 @@
 // Output files and PNG images: PNGs read back to the same pixels, and a
 // write that fails leaves the old file whole and no temporary behind.
-#include <dirent.h>
 #include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,48 +13,21 @@
 #include <sstream>
 #include <string>
 
+#include "tests/tool/scratch.h"
 #include "tools/replay/replay.h"
 
 namespace {
 
 using replay::Image;
 
-class TempFolder {
+using tooltest::Contents;
+using tooltest::Put;
+
+// A folder of the test's own.
+class TempFolder : public tooltest::ScratchFolder {
  public:
-  TempFolder() {
-    std::string pattern = ::testing::TempDir() + "replay-output-XXXXXX";
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempFolder() { std::system(("rm -rf '" + path_ + "'").c_str()); }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-  // Names in the folder, sorted.
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    if (DIR* dir = ::opendir(path_.c_str())) {
-      while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..") names.push_back(name);
-      }
-      ::closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
- private:
-  std::string path_;
+  TempFolder() : ScratchFolder("replay-output-") {}
 };
-
-std::string Contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-void Put(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
 
 Image Pattern(int width, int height) {
   Image image(width, height);
