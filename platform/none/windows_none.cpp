@@ -263,11 +263,13 @@ void Close(DialogRecord& dialog) {
   for (const auto& control : dialog.controls) {
     if (control->object != nullptr) control->object->m_hWnd = nullptr;
     r.windows.erase(control->handle);
-    r.temporary.erase(control->handle);
     ThePump().Forget(control->handle);
   }
   r.windows.erase(dialog.self.handle);
-  r.temporary.erase(dialog.self.handle);
+  // Objects made for handles that name no window (a hostile lParam) go too.
+  for (auto it = r.temporary.begin(); it != r.temporary.end();) {
+    it = r.windows.count(it->first) != 0 ? std::next(it) : r.temporary.erase(it);
+  }
   r.menuObjects.erase(dialog.systemMenuObject.m_hMenu);
   std::erase(r.open, &dialog);
   ThePump().Forget(dialog.self.handle);
