@@ -1,5 +1,7 @@
 // hypercube-render run as a program: its outputs, its exit statuses, and that
 // bad input or a failed write leaves every output file as it was.
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -434,6 +436,33 @@ TEST_F(CliTest, FileNamesInMessagesAreShownEscaped) {
   const RunResult events = Render("--events \"$(printf 'in\\033[2J')\"");
   EXPECT_EQ(events.status, 2);
   EXPECT_EQ(events.err, "hypercube-render: in\\x1b[2J: cannot open: No such file or directory\n");
+}
+
+// Standard output is a pipe whose reader has gone before the program
+// writes: a write error to report, not a silent death by SIGPIPE.
+TEST_F(CliTest, AReaderThatHasGoneIsAWriteError) {
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  ::close(ends[0]);
+  const int err = ::open(File("run.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(err, 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, err, STDERR_FILENO);
+  const std::string program = HYPERCUBE_RENDER;
+  char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("--png"),
+                        const_cast<char*>("-"), nullptr};
+  pid_t child = 0;
+  ASSERT_EQ(::posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(ends[1]);
+  ::close(err);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(Contents(File("run.err")), "hypercube-render: cannot write to standard output: Broken pipe\n");
 }
 
 // ---- Existing files ------------------------------------------------------------
