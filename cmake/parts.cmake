@@ -9,3 +9,14 @@ function(hypercube_add_parts)
     add_subdirectory(${part})
   endforeach()
 endfunction()
+
+# Stops the configuration when a target that the current folder builds on is
+# missing, instead of leaving the folder out in silence.
+function(hypercube_require_targets)
+  foreach(target ${ARGN})
+    if(NOT TARGET ${target})
+      file(RELATIVE_PATH where ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+      message(FATAL_ERROR "${where}/ needs the target ${target}, which this build does not make")
+    endif()
+  endforeach()
+endfunction()
