@@ -2,8 +2,8 @@
 // modal dialogs built from dialog templates, controls bound by id, scroll bars,
 // strings from the string table, the system menu, icons, painting, and the
 // window surface a frame is copied into. One header, one backend per toolkit
-// (platform/qt, platform/win32, platform/none; HYPERCUBE_BACKEND chooses); the
-// shell never sees a backend header.
+// (platform/qt, platform/win32, platform/web, platform/none; HYPERCUBE_BACKEND
+// chooses); the shell never sees a backend header.
 //
 // What a backend provides
 // -----------------------
@@ -14,7 +14,8 @@
 // the rest, each member where it is declared below ("backend:"):
 //   the entry point     main (WinMain on Windows): sets up the toolkit, calls
 //                       AfxGetApp()->InitInstance(), exits with code 0
-//   CString             LoadString
+//   CString             LoadString (the backends that embed the resources take
+//                       it from platform/resources/embedded.cpp)
 //   CWnd                DefWindowProc, GetDlgCtrlID, GetDlgItem,
 //                       SetWindowText, GetWindowText, GetSystemMenu, IsIconic,
 //                       GetClientRect, GetSystemMetrics, GetWindowSurface
@@ -27,8 +28,8 @@
 //                       struct Impl they keep
 //   CWinApp             LoadIcon
 // The window surface (GetWindowSurface) is the backend's own DrawingSurface,
-// written once: the Qt and none backends hand out a software canvas aimed at
-// the dialog's client image, the Win32 backend a GDI surface.
+// written once: the Qt, web and none backends hand out a software canvas aimed
+// at the dialog's client image, the Win32 backend a GDI surface.
 //
 // Messages
 // --------
