@@ -629,6 +629,22 @@ class AccessibilityTest(BrowserCase):
         self.assertEqual(self.element('.window').get_attribute('role'), 'dialog')
 
 
+class LaboratorioTest(BrowserCase):
+    def test_page_and_its_pictures(self):
+        self.driver.get(self.base + 'laboratorio/')
+        self.wait(lambda: self.script('return document.readyState === "complete"'), 'the Laboratorio page')
+        self.assertEqual(self.script('return document.documentElement.lang'), 'es')
+        self.assertIn('T = c', self.element('body').text)
+        pictures = self.script('return Array.from(document.images).map(i => [i.getAttribute("src"), i.naturalWidth, '
+                               'i.naturalHeight, i.alt.length > 0]);')
+        self.assertGreaterEqual(len(pictures), 4)
+        for src, width, height, has_alt in pictures:
+            self.assertEqual((width, height, has_alt), (400, 400, True), src)
+        # Its link back opens the viewer.
+        self.driver.find_element(By.LINK_TEXT, 'Abrir el visor').click()
+        self.wait(lambda: self.script('return !!(window.Module && Module.hc && Module.hc.frames > 0)'), 'the viewer')
+
+
 class ZoomTest(BrowserCase):
     """At twice the pixel density the frame's pixels are enlarged to 2 x 2
     blocks of the same colour, never smoothed."""
