@@ -110,13 +110,18 @@ try:
     x = int(rect[0] + rect[2] / 2)
     ys = [int(rect[1] + rect[3] - 7), int(rect[1] + 7)]
     latencies, frames, ratios = [], [], []
-    for i in range(max(repetitions, 20) * 2):
+    # The first presses warm the engine up (its optimising compiler takes a
+    # function once it has run a while); they are not counted.
+    warm_up = 100
+    for i in range(warm_up + max(repetitions, 20) * 2):
         actions = ActionBuilder(driver, duration=0)
         actions.pointer_action.move_to_location(x, ys[i % 2]).pointer_down().pointer_up()
         actions.perform()
         wait('Module.hc.idle() && window.benchStart === null')
         latency = driver.execute_script('return window.benchLatencies[window.benchLatencies.length - 1]')
         frame = driver.execute_script('return window.renderBench._bench_render_frames(5)')
+        if i < warm_up:
+            continue
         latencies.append(latency)
         frames.append(frame)
         ratios.append(latency / frame)
