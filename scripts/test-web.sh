@@ -32,6 +32,29 @@ setting() {
 home_url="$(setting HYPERCUBE_HOME_URL)"
 contact="$(setting HYPERCUBE_CONTACT)"
 [[ -n "$home_url" && -n "$contact" ]] || { echo "no home address or contact line in $web_build/generated/res/settings.h" >&2; exit 1; }
+
+# hypercube-render on Node.js refuses bad input as the host build does (exit
+# status 2, no output made), which needs C++ exceptions caught in WebAssembly.
+echo "-- hypercube-render.js refusals"
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+printf 'scroll 1003 SB_NOSUCHCODE 0\n' >"$scratch/bad.events"
+refusals=(
+  "an unknown option|--no-such-option"
+  "a missing events file|--events $scratch/missing.events --state $scratch/state.json"
+  "a bad events file|--events $scratch/bad.events --state $scratch/state.json"
+)
+for row in "${refusals[@]}"; do
+  name="${row%%|*}"
+  status=0
+  # shellcheck disable=SC2086  # the arguments are split on purpose
+  node --no-experimental-fetch "$web_build/bin/hypercube-render.js" ${row#*|} >/dev/null 2>&1 || status=$?
+  if [[ "$status" -ne 2 || -e "$scratch/state.json" ]]; then
+    echo "hypercube-render.js with $name: exit status $status (2 expected), output made: $([[ -e "$scratch/state.json" ]] && echo yes || echo no)" >&2
+    exit 1
+  fi
+done
+
 echo "-- headless Chromium"
 HOME_URL="$home_url" CONTACT="$contact" \
   /usr/bin/python3 tests/web/browser_test.py "$web_build/www" "$linux_build/bin/hypercube-render" \
