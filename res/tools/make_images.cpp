@@ -327,14 +327,9 @@ Bytes IconRgba(int size) {
   return rgba;
 }
 
-bool WritePng(const std::string& path, int size) {
-  const Bytes rgba = IconRgba(size);
-  const std::string tmp = path + ".tmp";
-  if (stbi_write_png(tmp.c_str(), size, size, 4, rgba.data(), size * 4) == 0) {
-    std::cerr << "make_res_images: cannot write " << tmp << "\n";
-    std::remove(tmp.c_str());
-    return false;
-  }
+// Puts a finished temporary file in the target's place, so a failed run
+// leaves the old file as it was.
+bool Publish(const std::string& tmp, const std::string& path) {
   if (std::rename(tmp.c_str(), path.c_str()) != 0) {
     std::cerr << "make_res_images: cannot rename " << tmp << " to " << path << "\n";
     std::remove(tmp.c_str());
@@ -343,8 +338,18 @@ bool WritePng(const std::string& path, int size) {
   return true;
 }
 
+bool WritePng(const std::string& path, int size) {
+  const Bytes rgba = IconRgba(size);
+  const std::string tmp = path + ".tmp";
+  if (stbi_write_png(tmp.c_str(), size, size, 4, rgba.data(), size * 4) == 0) {
+    std::cerr << "make_res_images: cannot write " << tmp << "\n";
+    std::remove(tmp.c_str());
+    return false;
+  }
+  return Publish(tmp, path);
+}
+
 bool WriteFile(const std::string& path, const Bytes& bytes) {
-  // Write beside the target and rename, so a failed run leaves the old file.
   std::string tmp = path + ".tmp";
   {
     std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
@@ -356,12 +361,7 @@ bool WriteFile(const std::string& path, const Bytes& bytes) {
       return false;
     }
   }
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::cerr << "make_res_images: cannot rename " << tmp << " to " << path << "\n";
-    std::remove(tmp.c_str());
-    return false;
-  }
-  return true;
+  return Publish(tmp, path);
 }
 
 }  // namespace

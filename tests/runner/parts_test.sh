@@ -5,12 +5,7 @@
 # Usage: parts_test.sh SOURCE_DIR
 set -euo pipefail
 source_dir=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+source "$(dirname "${BASH_SOURCE[0]}")/scratch.sh"
 mkdir -p "$work/tree"
 (cd "$source_dir" && git ls-files -z | tar --null -T - -cf -) | tar -xf - -C "$work/tree"
 configure() {

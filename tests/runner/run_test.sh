@@ -5,12 +5,7 @@
 # Usage: run_test.sh SOURCE_DIR
 set -euo pipefail
 source_dir=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+source "$(dirname "${BASH_SOURCE[0]}")/scratch.sh"
 mkdir -p "$work/tree/scripts"
 cp "$source_dir/run" "$work/tree/run"
 printf '#!/usr/bin/env bash\necho "$@" >>"%s/installer.log"\n' "$work" >"$work/tree/scripts/install-packages.sh"

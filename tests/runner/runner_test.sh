@@ -5,12 +5,7 @@
 # Usage: runner_test.sh SOURCE_DIR
 set -euo pipefail
 source_dir=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+source "$(dirname "${BASH_SOURCE[0]}")/scratch.sh"
 
 mapfile -t suites < <("$source_dir/test" --list)
 [[ ${#suites[@]} -ge 1 ]] || fail "./test --list names no suite"
