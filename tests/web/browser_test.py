@@ -466,6 +466,18 @@ class KeyboardTest(BrowserCase):
         self.keys(Keys.TAB)
         self.assertEqual(self.focused(), 'Ambos')
 
+    def test_focused_bar_thumb_blinks(self):
+        self.keys(Keys.ARROW_DOWN)
+        self.assertEqual(self.focused(), 'YZ')
+        looks = {'YZ': set(), 'XZ': set()}
+        for _ in range(14):
+            for name, bar_id in (('YZ', 1000), ('XZ', 1001)):
+                looks[name].add(self.script('return getComputedStyle(arguments[0]).filter',
+                                            self.element('.scrollbar[data-id="%d"] .thumb' % bar_id)))
+            time.sleep(0.1)
+        self.assertEqual(len(looks['YZ']), 2, looks)
+        self.assertEqual(looks['XZ'], {'none'})
+
     def test_enter_on_a_bar_is_the_default_button(self):
         self.keys(Keys.ARROW_DOWN)
         self.assertEqual(self.focused(), 'YZ')
