@@ -376,6 +376,30 @@ void BM_PairArrowStepHost(benchmark::State& state) {
 }
 BENCHMARK(BM_PairArrowStepHost);
 
+// Every whole-degree step from 1 to 4096 once, ours and the host's in turns:
+// the slow path comes in at its natural rate here.
+void BM_PairSetPlaneAngleSweepHost(benchmark::State& state) {
+  auto ours = ResetViewer();
+  auto host = ResetViewer();
+  TimeInTurns(
+      state,
+      [&] {
+        for (int32_t degrees = 1; degrees <= 4096; ++degrees) {
+          SetPlaneAngle(ours->rotations, RotationPlane::XY, degrees);
+        }
+        benchmark::DoNotOptimize(ours->rotations);
+        benchmark::ClobberMemory();
+      },
+      [&] {
+        for (int32_t degrees = 1; degrees <= 4096; ++degrees) {
+          HostSetPlaneAngle(host->rotations, RotationPlane::XY, degrees);
+        }
+        benchmark::DoNotOptimize(host->rotations);
+        benchmark::ClobberMemory();
+      });
+}
+BENCHMARK(BM_PairSetPlaneAngleSweepHost);
+
 }  // namespace
 
 int main(int argc, char** argv) {

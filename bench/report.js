@@ -125,6 +125,8 @@ paired('64 × SetPlaneAngle, mixed steps, ours in turns with host sin/cos', 'BM_
        {target: 2.0, kind: 'max', ratioOf: '× host sin/cos'});
 paired('64 × SetPlaneAngle, 4° steps, ours in turns with host sin/cos', 'BM_PairArrowStepHost',
        {target: 2.0, kind: 'max', ratioOf: '× host sin/cos'});
+paired('4096 × SetPlaneAngle, steps 1° to 4096°, ours in turns with host sin/cos',
+       'BM_PairSetPlaneAngleSweepHost', {target: 2.0, kind: 'max', ratioOf: '× host sin/cos'});
 counted('Heap allocations per frame', 'BM_RenderFrame/both', 'allocs_per_frame', 0);
 counted('Heap allocations per scroll event', 'BM_OnVScrollLineDown', 'allocs_per_event', 0);
 timed('four-js: HyperMesh + HyperSlice update', 'FourJs_MeshAndSliceUpdateFrame',

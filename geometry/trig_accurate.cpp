@@ -42,7 +42,8 @@ bool IsZero(const Fixed& a, int n) {
 
 // out = a * b, truncated to n fraction limbs; out may be a or b.
 void Mul(const Fixed& a, const Fixed& b, Fixed& out, int n) {
-  uint32_t product[2 * kLimbs + 2] = {};
+  uint32_t product[2 * kLimbs + 2];
+  for (int i = 0; i < 2 * n + 2; ++i) product[i] = 0;
   for (int i = 0; i <= n; ++i) {
     uint64_t carry = 0;
     for (int j = 0; j <= n; ++j) {
@@ -196,7 +197,21 @@ void Reduce(double x, uint64_t mantissa, int exponent, int n, Reduced& out) {
   Mul(f, halfPi, out.r, n);
 }
 
-bool Bit(const Fixed& v, int b) { return (v.limb[b / 32] >> (b % 32)) & 1u; }
+
+// The 64 bits of v from bit `low` up (bits below bit 0 are zero).
+uint64_t Bits64(const Fixed& v, int low, int n) {
+  uint64_t result = 0;
+  for (int b = 0; b < 64; b += 32) {
+    const int position = low + b;  // a 32-bit piece starting here
+    uint64_t piece = 0;
+    const int limb = position >= 0 ? position / 32 : -((-position + 31) / 32);
+    const int offset = position - 32 * limb;
+    auto at = [&](int i) -> uint64_t { return i >= 0 && i <= n ? v.limb[i] : 0u; };
+    piece = ((at(limb + 1) << 32 | at(limb)) >> offset) & 0xffffffffu;
+    result |= piece << b;
+  }
+  return result;
+}
 
 // The double nearest to v > 0 (ties to even); false when v has too few bits.
 bool RoundToDouble(const Fixed& v, int n, double& out) {
@@ -205,19 +220,23 @@ bool RoundToDouble(const Fixed& v, int n, double& out) {
     if (v.limb[i] != 0) top = 32 * i + 31 - std::countl_zero(v.limb[i]);
   }
   if (top < 54) return false;
-  uint64_t mantissa = 0;
-  for (int b = top; b > top - 53; --b) mantissa = (mantissa << 1) | (Bit(v, b) ? 1u : 0u);
+  // Bits top - 53 (the rounding bit) to top, and whether any bit below is set.
   const int roundBit = top - 53;
+  const uint64_t head = Bits64(v, roundBit, n) & ((uint64_t{1} << 54) - 1);
+  uint64_t mantissa = head >> 1;
   bool sticky = false;
-  for (int b = 0; b < roundBit && !sticky; ++b) sticky = Bit(v, b);
-  if (Bit(v, roundBit) && (sticky || (mantissa & 1u))) ++mantissa;
+  for (int i = 0; i < roundBit / 32 && !sticky; ++i) sticky = v.limb[i] != 0;
+  if (!sticky && roundBit % 32 != 0) {
+    sticky = (v.limb[roundBit / 32] & ((uint32_t{1} << (roundBit % 32)) - 1)) != 0;
+  }
+  if ((head & 1u) && (sticky || (mantissa & 1u))) ++mantissa;
   if (mantissa >> 53) {
     mantissa >>= 1;
     ++top;
   }
   const int exponent = top - 32 * n;
   out = DoubleOf((static_cast<uint64_t>(exponent + 1023) << 52) |
-                              (mantissa & ((uint64_t{1} << 52) - 1)));
+                 (mantissa & ((uint64_t{1} << 52) - 1)));
   return true;
 }
 
@@ -243,7 +262,9 @@ double Accurate(double x, bool cosine) {
     Fixed y;
     Series(reduced.r, !sineOfR, y, n);
     double approximate;
-    if (RoundToDouble(y, n, approximate)) best = negative ? -approximate : approximate;
+    if (n == kMaxFraction && RoundToDouble(y, n, approximate)) {
+      best = negative ? -approximate : approximate;
+    }
     // The exact value lies within the error of y; both ends must round alike.
     bool aboveError = y.limb[0] > kErrorUnits;
     for (int i = 1; i <= n && !aboveError; ++i) aboveError = y.limb[i] != 0;
