@@ -44,6 +44,20 @@ foreach(events ${frame_events})
   list(APPEND frame_files ${png})
 endforeach()
 
+# The installed page stands alone: the link to the web viewer beside it on
+# the site has nothing to point to once installed, so that part is cut out.
+file(READ ${laboratorio}/index.html page)
+string(REGEX REPLACE "<!-- site only -->.*<!-- end site only -->" "" page "${page}")
+set(installed_page ${staged}/laboratorio/index.html)
+set(old_page "")
+if(EXISTS ${installed_page})
+  file(READ ${installed_page} old_page)
+endif()
+if(NOT old_page STREQUAL page)
+  file(WRITE ${installed_page} "${page}")
+endif()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${laboratorio}/index.html)
+
 add_custom_target(hypercube_install_files ALL DEPENDS ${built_files})
 add_dependencies(hypercube_install_files hypercube hypercube-render)
 
@@ -67,7 +81,7 @@ foreach(size ${icon_sizes})
   install(FILES ${staged}/icons/${size}x${size}/hypercube.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
-install(FILES ${laboratorio}/index.html ${frame_files} ${CMAKE_SOURCE_DIR}/docs/screenshot.png
+install(FILES ${staged}/laboratorio/index.html ${frame_files} ${CMAKE_SOURCE_DIR}/docs/screenshot.png
         DESTINATION ${HYPERCUBE_LABORATORIO_DIR})
 if(HYPERCUBE_INSTALL_STRIP)
   install(CODE "

@@ -60,8 +60,12 @@ done
 [[ "$home_url" == "file://$configured_prefix/"* ]] || fail "the home address $home_url is not below $configured_prefix"
 page="$prefix/${home_url#"file://$configured_prefix/"}"
 [[ -f "$page" ]] || fail "the home address names ${home_url#file://}, which the installation lacks"
-for frame in $(sed -n 's/.*<img src="\([^"]*\)".*/\1/p' "$page"); do
-  [[ -f "$(dirname "$page")/$frame" ]] || fail "the Laboratorio page shows $frame, which is not installed"
+# Every picture and link of the page that stays on this machine names an
+# installed file (a folder counts when it holds an index.html).
+for target in $(grep -oE '(src|href)="[^"]*"' "$page" | sed -E 's/^[a-z]+="(.*)"$/\1/'); do
+  case "$target" in data:* | http://* | https://* | '#'*) continue ;; esac
+  path="$(dirname "$page")/${target%%#*}"
+  [[ -f "$path" || -f "$path/index.html" ]] || fail "the Laboratorio page points to $target, which is not installed"
 done
 grep -qaF "$home_url" "$prefix/bin/hypercube" || fail "the help text in bin/hypercube does not name $home_url"
 echo PASS
