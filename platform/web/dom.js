@@ -22,9 +22,8 @@ mergeInto(LibraryManager.library, {
     Module.hc.barDraw(handle, minimum, maximum, position, arrow, thumbTop, thumbLength, pressed);
   },
   hc_focus: function (handle, isBar) { Module.hc.focus(handle, isBar); },
-  hc_frame_put: function (dialog, client, clientWidth, clientHeight, left, top, width, height) {
-    Module.hc.framePut(dialog, new Uint8ClampedArray(HEAPU8.buffer, client, clientWidth * clientHeight * 4),
-                       clientWidth, clientHeight, left, top, width, height);
+  hc_frame_put: function (dialog, pixels, pixelsWidth, pixelsHeight, x, y, left, top, width, height) {
+    Module.hc.framePut(dialog, pixels, pixelsWidth, pixelsHeight, x, y, left, top, width, height);
   },
   hc_menu_show: function (dialog, x, y, items) { Module.hc.menuShow(dialog, x, y, JSON.parse(UTF8ToString(items))); },
   hc_set_icon: function (rgba, width, height) {
@@ -32,4 +31,8 @@ mergeInto(LibraryManager.library, {
   },
   hc_program_ended: function () { Module.hc.programEnded(); },
   hc_now: function () { return performance.now(); },
+  hc_wait__deps: ['$Asyncify'],
+  hc_wait: function (timeout, handled) {
+    return Asyncify.handleSleep(function (wakeUp) { Module.hcWait(timeout, handled, wakeUp); });
+  },
 });

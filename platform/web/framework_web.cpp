@@ -26,19 +26,16 @@ void hc_image_put(std::uintptr_t handle, const std::uint8_t* rgba, int width, in
 void hc_bar_draw(std::uintptr_t handle, int minimum, int maximum, int position, int arrow, int thumbTop,
                  int thumbLength, int pressed);
 void hc_focus(std::uintptr_t handle, int isBar);
-void hc_frame_put(std::uintptr_t dialog, const std::uint32_t* client, int clientWidth, int clientHeight, int left,
-                  int top, int width, int height);
+void hc_frame_put(std::uintptr_t dialog, const std::uint32_t* pixels, int pixelsWidth, int pixelsHeight, int x,
+                  int y, int left, int top, int width, int height);
 void hc_menu_show(std::uintptr_t dialog, int x, int y, const char* items);
 void hc_set_icon(const std::uint8_t* rgba, int width, int height);
 void hc_program_ended();
 double hc_now();
-}
-
 // Suspends the program (Asyncify) until the page posts an event or `timeout`
 // milliseconds pass (never, when negative).
-EM_ASYNC_JS(void, hc_wait, (double timeout, int handled), {
-  await Module.hcWait(timeout, handled);
-});
+void hc_wait(double timeout, int handled);
+}
 
 namespace webfw {
 namespace {
@@ -879,8 +876,9 @@ CPaintDC::~CPaintDC() = default;
 BOOL CPaintDC::DrawIcon(int /*x*/, int /*y*/, HICON icon) { return impl_->window != nullptr && icon != nullptr; }
 
 // ---------------------------------------------------------------------------
-// The window surface: the dialog's software canvas, copied into its client
-// image and from there into the page's <canvas>.
+// The window surface: the dialog's software canvas, whose copied square goes
+// from the canvas straight into the page's <canvas>; nothing else reads the
+// frame in the client image, so it is not copied there first.
 
 void webfw::WindowCanvas::OpenWindowSurface() {
   Window& w = window_;
@@ -888,9 +886,15 @@ void webfw::WindowCanvas::OpenWindowSurface() {
   SoftwareCanvas::OpenWindowSurface();
 }
 
-// The page's pixels are the bytes R, G, B, A; the client image holds them so,
-// with every pen's red and blue swapped as it is made, and the copy goes to
-// the page as it is. The background brush is a grey, the same either way.
+void webfw::WindowCanvas::CreateCanvas(int width, int height) {
+  SoftwareCanvas::CreateCanvas(width, height);
+  width_ = std::clamp(width, 0, kCanvasSize);
+  height_ = std::clamp(height, 0, kCanvasSize);
+}
+
+// The page's pixels are the bytes R, G, B, A; the canvas holds them so, with
+// every pen's red and blue swapped as it is made, and goes to the page as it
+// is. The background brush is a grey, the same either way.
 static_assert(kDarkGrey.r == kDarkGrey.b, "the background brush must read the same in either byte order");
 
 DrawingSurface::Pen webfw::WindowCanvas::CreatePen(Rgb colour) {
@@ -898,15 +902,15 @@ DrawingSurface::Pen webfw::WindowCanvas::CreatePen(Rgb colour) {
 }
 
 void webfw::WindowCanvas::CopyToWindow(int width, int height, int left, int top) {
-  SoftwareCanvas::CopyToWindow(width, height, left, top);
   Window& w = window_;
-  // The part of the copy inside the client area goes to the page.
-  const int x0 = std::max(0, left);
-  const int y0 = std::max(0, top);
-  const int x1 = std::min(w.width, left + width);
-  const int y1 = std::min(w.height, top + height);
+  // The block, clipped to the canvas and to the client area as a copy into
+  // the client image would be, in the canvas's coordinates.
+  const int x0 = std::max(0, -left);
+  const int y0 = std::max(0, -top);
+  const int x1 = std::min({width, width_, w.width - left});
+  const int y1 = std::min({height, height_, w.height - top});
   if (x0 >= x1 || y0 >= y1) return;
-  hc_frame_put(w.handle, w.client.data(), w.width, w.height, x0, y0, x1 - x0, y1 - y0);
+  hc_frame_put(w.handle, canvas(), kCanvasSize, kCanvasSize, x0, y0, left + x0, top + y0, x1 - x0, y1 - y0);
 }
 
 DrawingSurface& CWnd::GetWindowSurface() {

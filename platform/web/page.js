@@ -54,26 +54,25 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   // True when the program has taken every posted event and waits for more.
   hc.idle = function () { return !running || (hc.waiting && hc.handled === hc.posted); };
 
-  Module.hcWait = function (timeout, handled) {
+  Module.hcWait = function (timeout, handled, wakeUp) {
     hc.handled = handled;
     hc.waiting = true;
-    return new Promise(function (resolve) {
-      let timer = null;
-      const done = function () {
-        if (timer !== null) clearTimeout(timer);
-        hc.waiting = false;
-        resolve();
-      };
-      wake = done;
-      if (timeout >= 0) {
-        timer = setTimeout(function () {
-          if (wake === done) {
-            wake = null;
-            done();
-          }
-        }, timeout);
-      }
-    });
+    let timer = null;
+    const done = function () {
+      if (timer !== null) clearTimeout(timer);
+      hc.waiting = false;
+      // The program goes on once the callback that woke it has returned.
+      queueMicrotask(wakeUp);
+    };
+    wake = done;
+    if (timeout >= 0) {
+      timer = setTimeout(function () {
+        if (wake === done) {
+          wake = null;
+          done();
+        }
+      }, timeout);
+    }
   };
 
   // The dialog font's space is a third of an em, wider than this font's; shown
@@ -306,9 +305,21 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     e.focus({preventScroll: true});
   };
 
-  // The rectangle (left, top, width, height) of the client image goes into the
-  // <canvas> that covers it.
-  hc.framePut = function (dialog, client, clientWidth, clientHeight, left, top, width, height) {
+  // The pixels (bytes R, G, B, A) of a picture in the program's memory, by
+  // address: made once, since the memory never moves, and reused for every frame.
+  const images = new Map();
+  function imageAt(address, width, height) {
+    let image = images.get(address);
+    if (!image || image.data.buffer !== HEAPU8.buffer || image.width !== width || image.height !== height) {
+      image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, address, width * height * 4), width, height);
+      images.set(address, image);
+    }
+    return image;
+  }
+
+  // The rectangle (x, y, width, height) of a picture of the program's goes into
+  // the <canvas> that covers the client area's rectangle (left, top, width, height).
+  hc.framePut = function (dialog, pixels, pixelsWidth, pixelsHeight, x, y, left, top, width, height) {
     const w = windows.get(dialog);
     if (!w) return;
     const key = left + ',' + top + ',' + width + ',' + height;
@@ -324,11 +335,11 @@ var Module = typeof Module !== 'undefined' ? Module : {};
       // The picture takes the dialog's caption for its name, as in the Qt build.
       canvas.setAttribute('role', 'img');
       canvas.setAttribute('aria-label', w.element.getAttribute('aria-label'));
+      // An opaque canvas: the frame has no transparent pixel.
+      canvas.hcContext = canvas.getContext('2d', {alpha: false});
       w.frames.set(key, canvas);
     }
-    // An opaque canvas: the frame has no transparent pixel.
-    canvas.getContext('2d', {alpha: false}).putImageData(new ImageData(client, clientWidth, clientHeight), -left, -top, left, top,
-                                         width, height);
+    canvas.hcContext.putImageData(imageAt(pixels, pixelsWidth, pixelsHeight), -x, -y, x, y, width, height);
     hc.frames++;
     hc.lastFrameAt = performance.now();
     if (hc.firstFrameAt === null) hc.firstFrameAt = hc.lastFrameAt;

@@ -46,19 +46,22 @@ struct MenuItem {
   std::string text;
 };
 
-// The frame's drawing surface of one dialog: the software canvas, aimed at the
-// client image when a frame opens the window surface; a copied frame goes on
-// to the page. The client image holds the page's byte order (R, G, B, A).
+// The frame's drawing surface of one dialog: the software canvas, clipped to
+// the client area when a frame opens the window surface; a copied frame goes
+// from the canvas to the page, in the page's byte order (R, G, B, A).
 class WindowCanvas final : public SoftwareCanvas {
  public:
   explicit WindowCanvas(Window& window) : SoftwareCanvas(WindowImage{nullptr, 0, 0, 0}), window_(window) {}
 
   Pen CreatePen(Rgb colour) override;
   void OpenWindowSurface() override;
+  void CreateCanvas(int width, int height) override;
   void CopyToWindow(int width, int height, int left, int top) override;
 
  private:
   Window& window_;
+  int width_ = 0;
+  int height_ = 0;
 };
 
 struct Window {
@@ -70,7 +73,7 @@ struct Window {
   std::string caption;
   int width = 0, height = 0;
   std::vector<std::unique_ptr<Control>> controls;
-  std::vector<std::uint32_t> client;  // the client area as last painted, bytes R, G, B, A
+  std::vector<std::uint32_t> client;  // the client area's background as last painted, bytes R, G, B, A
   WindowCanvas canvas;
   std::vector<MenuItem> menu;
   CMenu menuObject;
