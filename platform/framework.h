@@ -28,8 +28,9 @@
 //                       struct Impl they keep
 //   CWinApp             LoadIcon
 // The window surface (GetWindowSurface) is the backend's own DrawingSurface,
-// written once: the Qt, web and none backends hand out a software canvas aimed
-// at the dialog's client image, the Win32 backend a GDI surface.
+// written once: the Qt and none backends hand out a software canvas aimed at
+// the dialog's client image, the web backend one whose copied frame goes from
+// the canvas straight to the page, the Win32 backend a GDI surface.
 //
 // Messages
 // --------
