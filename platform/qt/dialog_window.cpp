@@ -380,24 +380,91 @@ void DialogWindow::EnsureClientImage() {
   if (client_.size() == size()) return;
   client_ = QImage(size(), QImage::Format_RGB32);
   client_.fill(background());
+  canvas_.Drop();
+}
+
+WindowCanvas::WindowCanvas(DialogWindow& window)
+    : window_(window),
+      canvases_{SoftwareCanvas(WindowImage{nullptr, 0, 0, 0}), SoftwareCanvas(WindowImage{nullptr, 0, 0, 0})} {}
+
+// Pens and the brush are made and chosen in both canvases alike, so that a
+// pen's number means the same colour whichever canvas draws the frame.
+DrawingSurface::Pen WindowCanvas::CreatePen(Rgb colour) {
+  const Pen pen = canvases_[0].CreatePen(colour);
+  canvases_[1].CreatePen(colour);
+  return pen;
+}
+
+void WindowCanvas::DeletePen(Pen pen) {
+  canvases_[0].DeletePen(pen);
+  canvases_[1].DeletePen(pen);
+}
+
+void WindowCanvas::SelectPen(Pen pen) {
+  canvases_[0].SelectPen(pen);
+  canvases_[1].SelectPen(pen);
+}
+
+void WindowCanvas::SelectBackgroundBrush() {
+  canvases_[0].SelectBackgroundBrush();
+  canvases_[1].SelectBackgroundBrush();
 }
 
 void WindowCanvas::OpenWindowSurface() {
-  window_.AttachCanvas();
-  SoftwareCanvas::OpenWindowSurface();
+  // The new frame is drawn in the canvas that does not hold the last one.
+  current_ = pending_ == 0 ? 1 : 0;
 }
 
+void WindowCanvas::CreateCanvas(int width, int height) {
+  canvases_[current_].CreateCanvas(width, height);
+  size_[current_][0] = std::clamp(width, 0, kCanvasSize);
+  size_[current_][1] = std::clamp(height, 0, kCanvasSize);
+}
+
+void WindowCanvas::DrawRectangle(int left, int top, int right, int bottom) {
+  canvases_[current_].DrawRectangle(left, top, right, bottom);
+}
+
+void WindowCanvas::DrawLine(int x0, int y0, int x1, int y1) { canvases_[current_].DrawLine(x0, y0, x1, y1); }
+
 void WindowCanvas::CopyToWindow(int width, int height, int left, int top) {
-  SoftwareCanvas::CopyToWindow(width, height, left, top);
+  // What the copy would change: the block, clipped to the canvas as made and
+  // to the client area.
+  const QRect block = QRect(left, top, std::min(width, size_[current_][0]), std::min(height, size_[current_][1]))
+                          .intersected(window_.clientRect());
+  if (!block.isEmpty()) {
+    // The frame held so far stays wanted where the new one does not cover it.
+    if (pending_ >= 0 && !block.contains(pendingRect_)) Settle();
+    pending_ = current_;
+    pendingRect_ = block;
+    pendingWidth_ = width;
+    pendingHeight_ = height;
+    pendingLeft_ = left;
+    pendingTop_ = top;
+  }
   window_.FrameCopied(QRect(left, top, width, height));
 }
 
-void DialogWindow::AttachCanvas() {
+QImage WindowCanvas::pendingImage() const {
+  if (pending_ < 0) return QImage();
+  return QImage(reinterpret_cast<const uchar*>(canvases_[pending_].canvas()), kCanvasSize, kCanvasSize,
+                kCanvasSize * 4, QImage::Format_RGB32);
+}
+
+void WindowCanvas::Settle() {
+  if (pending_ < 0) return;
+  SoftwareCanvas& canvas = canvases_[pending_];
+  pending_ = -1;
+  canvas.SetWindow(window_.ClientPixels());
+  canvas.CopyToWindow(pendingWidth_, pendingHeight_, pendingLeft_, pendingTop_);
+}
+
+WindowImage DialogWindow::ClientPixels() {
   EnsureClientImage();
   // bits() detaches the image from any copy made of it, so the pointer is
-  // taken afresh for every frame.
-  canvas_.SetWindow(WindowImage{reinterpret_cast<std::uint32_t*>(client_.bits()), client_.width(),
-                                client_.height(), static_cast<int>(client_.bytesPerLine() / 4)});
+  // taken afresh for every copy.
+  return WindowImage{reinterpret_cast<std::uint32_t*>(client_.bits()), client_.width(), client_.height(),
+                     static_cast<int>(client_.bytesPerLine() / 4)};
 }
 
 void DialogWindow::SendCommand(int id, UINT notifyCode, QWidget* from) {
@@ -410,14 +477,12 @@ std::intptr_t DialogWindow::DefaultProc(UINT message, std::uintptr_t wParam, std
   switch (message) {
     case WM_PAINT: {
       // The dialog's own background over the part being painted.
-      EnsureClientImage();
-      QPainter painter(&client_);
+      QPainter painter(&clientImage());
       painter.fillRect(painting_ ? paintRect_ : client_.rect(), background());
       return 0;
     }
     case WM_ICONERASEBKGND: {
-      EnsureClientImage();
-      client_.fill(background());
+      clientImage().fill(background());
       return 1;
     }
     case WM_SETICON: {
@@ -477,8 +542,16 @@ void DialogWindow::paintEvent(QPaintEvent* event) {
     owner_.WindowProc(WM_PAINT, 0, 0);
     painting_ = false;
   }
+  // Rectangle by rectangle, the last frame from the canvas that holds it and
+  // the rest from the client image.
   QPainter painter(this);
-  painter.drawImage(event->rect(), client_, event->rect());
+  const QRect pending = canvas_.pendingRect();
+  for (const QRect& rect : asked - pending) painter.drawImage(rect.topLeft(), client_, rect);
+  if (!pending.isEmpty()) {
+    const QImage frame = canvas_.pendingImage();
+    const QPoint origin = canvas_.pendingOrigin();
+    for (const QRect& rect : asked & pending) painter.drawImage(rect.topLeft(), frame, rect.translated(-origin));
+  }
   const QRegion rest = frameAfterPaint_ - asked;
   frameAfterPaint_ = QRegion();
   if (!rest.isEmpty()) {

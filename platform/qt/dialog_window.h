@@ -48,19 +48,48 @@ void SetStaticText(QLabel* label, const QString& text);
 
 class DialogWindow;
 
-// The frame's drawing surface of one dialog window: the software canvas, aimed
-// at the client image when a frame opens the window surface; a copied frame is
-// shown.
-class WindowCanvas final : public SoftwareCanvas {
+// The frame's drawing surface of one dialog window: two software canvases
+// taken in turns. A copied frame stays in its canvas, and the paint shows it
+// from there; it is copied into the client image only when something else
+// needs that image, or when the next frame does not cover it. So a frame
+// crosses memory once on its way to the screen, not twice.
+class WindowCanvas final : public DrawingSurface {
  public:
-  explicit WindowCanvas(DialogWindow& window)
-      : SoftwareCanvas(WindowImage{nullptr, 0, 0, 0}), window_(window) {}
+  explicit WindowCanvas(DialogWindow& window);
 
+  Pen CreatePen(Rgb colour) override;
   void OpenWindowSurface() override;
+  void CreateCanvas(int width, int height) override;
+  void SelectPen(Pen pen) override;
+  void SelectBackgroundBrush() override;
+  void DrawRectangle(int left, int top, int right, int bottom) override;
+  void DrawLine(int x0, int y0, int x1, int y1) override;
   void CopyToWindow(int width, int height, int left, int top) override;
+  void ReleaseCanvas() override {}
+  void ReleaseWindowSurface() override {}
+  void DeletePen(Pen pen) override;
+
+  // The part of the client area whose pixels are still only in a canvas.
+  QRect pendingRect() const { return pending_ >= 0 ? pendingRect_ : QRect(); }
+  // Those pixels, as an image placed in client coordinates at pendingOrigin().
+  QImage pendingImage() const;
+  QPoint pendingOrigin() const { return QPoint(pendingLeft_, pendingTop_); }
+  // Copies the frame still held in a canvas into the client image.
+  void Settle();
+  // Forgets it (the client image it would land in was made anew).
+  void Drop() { pending_ = -1; }
 
  private:
   DialogWindow& window_;
+  SoftwareCanvas canvases_[2];
+  int size_[2][2] = {};  // each canvas's width and height as made
+  int current_ = 0;
+  int pending_ = -1;  // the canvas whose copy has not reached the client image
+  QRect pendingRect_;
+  int pendingWidth_ = 0;
+  int pendingHeight_ = 0;
+  int pendingLeft_ = 0;
+  int pendingTop_ = 0;
 };
 
 // The window of one CDialog while it runs.
@@ -94,10 +123,15 @@ class DialogWindow final : public QDialog {
   // The client area as last painted: default painting and frames land here.
   QImage& clientImage() {
     EnsureClientImage();
+    canvas_.Settle();
     return client_;
   }
-  // Points the canvas at the client image; done before every frame.
-  void AttachCanvas();
+  // The client image's pixels, for a canvas to copy into.
+  WindowImage ClientPixels();
+  QRect clientRect() {
+    EnsureClientImage();
+    return client_.rect();
+  }
   WindowCanvas& canvas() { return canvas_; }
   QColor background() const;
   // Default handling of a message sent to this dialog.
