@@ -137,7 +137,7 @@ timed('four-js: same on pre-turned points', 'FourJs_ProjectAndSliceTurnedFrame',
       'BM_FrameGeometry', {ratioOf: 'speed-up'});
 paired('Qt window: scroll event to frame painted', 'Window_ScrollToFrame',
        {target: 1.5, kind: 'max', ratioOf: '× RenderFrame'});
-paired('Qt window: scroll event handled, frame in client image', 'Window_ScrollToClientImage',
+paired('Qt window: scroll event handled, frame ready to show', 'Window_ScrollToClientImage',
        {ratioOf: '× RenderFrame'});
 paired('Qt alone: plain QScrollBar press to paint', 'QtAlone_ScrollToPaint',
        {ratioOf: '× RenderFrame'});

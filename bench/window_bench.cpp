@@ -141,7 +141,7 @@ struct ReferenceFrame {
 };
 
 // How far the time of one arrow press runs: until the press has been handled
-// (the viewer's frame is then in the window's client image), or until the
+// (the viewer's frame is then drawn and waits to be painted), or until the
 // paint that puts the frame on the window has ended.
 enum class Until { kHandled, kPainted };
 
@@ -154,7 +154,7 @@ PaintWatcher* g_watcher = nullptr;
 
 // A press on an arrow of the XY bar until the frame it draws has been painted
 // into the window (or, in the second, until the press has been handled and
-// the frame is in the client image); the release and its frame are left out.
+// the frame is drawn); the release and its frame are left out.
 void WindowScroll(benchmark::State& state, Until until) {
   auto* bar = qobject_cast<QScrollBar*>(g_window != nullptr ? g_window->control(IDC_ROT_XY) : nullptr);
   if (bar == nullptr) {

@@ -281,6 +281,7 @@ class ShellTest : public QObject {
   void gesturesFrameMatchesRenderer();
   void frameTouchesOnlyItsSquare();
   void frameOutsidePaintReachesTheScreen();
+  void frameBesideTheLastKeepsBoth();
   void minimisedPaintDrawsTheIconAndTheFrame();
   void hostileScrollMessages();
   void hostileSystemCommands();
@@ -727,6 +728,52 @@ void ShellTest::frameTouchesOnlyItsSquare() {
     QCOMPARE(after.pixel(150, 70), qRgb(255, 255, 255));
     QCOMPARE(after.pixel(549, 469), qRgb(255, 255, 255));
     QCOMPARE(after.pixel(151, 71), qRgb(64, 64, 64));
+  });
+  dlg.DoModal();
+  QVERIFY(*ran);
+}
+
+void ShellTest::frameBesideTheLastKeepsBoth() {
+  // Two frames through the window surface, the second only partly over the
+  // first: the client image and the screen show the second whole and what
+  // the first left uncovered. Both lie where the viewer's frames do, clear
+  // of the controls.
+  CViewerDlg dlg;
+  auto ran = WhenDialogOpens([&](DialogWindow* window) {
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    DrawingSurface& surface = window->canvas();
+    const DrawingSurface::Pen white = surface.CreatePen(kWhite);
+    auto frameAt = [&](int left, int top) {
+      surface.OpenWindowSurface();
+      surface.CreateCanvas(kCanvasSize, kCanvasSize);
+      surface.SelectPen(white);
+      surface.SelectBackgroundBrush();
+      surface.DrawRectangle(0, 0, 100, 100);
+      surface.CopyToWindow(100, 100, left, top);
+      surface.ReleaseCanvas();
+      surface.ReleaseWindowSurface();
+    };
+    frameAt(200, 200);
+    frameAt(250, 250);
+    surface.DeletePen(white);
+    QTest::qWait(50);
+    const QImage screen =
+        window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage& client = window->clientImage();
+    struct Probe {
+      const char* what;
+      QPoint at;
+      QRgb colour;
+    };
+    for (const Probe& probe : {Probe{"first frame's corner", {200, 200}, qRgb(255, 255, 255)},
+                               Probe{"first frame's inside", {201, 201}, qRgb(64, 64, 64)},
+                               Probe{"first frame's far edge, under the second", {299, 299}, qRgb(64, 64, 64)},
+                               Probe{"second frame's corner", {250, 250}, qRgb(255, 255, 255)},
+                               Probe{"second frame's far corner", {349, 349}, qRgb(255, 255, 255)},
+                               Probe{"second frame's inside", {348, 348}, qRgb(64, 64, 64)}}) {
+      QVERIFY2(client.pixel(probe.at) == probe.colour, probe.what);
+      QVERIFY2(screen.pixel(probe.at) == probe.colour, probe.what);
+    }
   });
   dlg.DoModal();
   QVERIFY(*ran);
