@@ -28,9 +28,11 @@
 //                       struct Impl they keep
 //   CWinApp             LoadIcon
 // The window surface (GetWindowSurface) is the backend's own DrawingSurface,
-// written once: the Qt and none backends hand out a software canvas aimed at
-// the dialog's client image, the web backend one whose copied frame goes from
-// the canvas straight to the page, the Win32 backend a GDI surface.
+// written once: the none backend hands out a software canvas aimed at the
+// dialog's client image, the web backend one whose copied frame goes from the
+// canvas straight to the page, the Qt backend two canvases in turns whose
+// copied frame is painted from its canvas (and reaches the client image only
+// when that image is needed), the Win32 backend a GDI surface.
 //
 // Messages
 // --------
