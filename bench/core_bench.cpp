@@ -71,7 +71,8 @@ std::unique_ptr<Viewer> TurnedViewer() {
 // 32 bits here), where a plain loop is left unvectorised at -O2.
 void FillAndCopy(std::vector<uint32_t>& canvas, WindowBuffer& window, uint32_t colour) {
   static_assert(sizeof(wchar_t) == sizeof(uint32_t));
-  std::wmemset(reinterpret_cast<wchar_t*>(canvas.data()), static_cast<wchar_t>(colour), canvas.size());
+  std::wmemset(reinterpret_cast<wchar_t*>(canvas.data()), static_cast<wchar_t>(colour),
+               canvas.size());
   for (int y = 0; y < kFrameSize; ++y) {
     std::memcpy(&window.pixels[size_t(kFrameTop + y) * kWindowWidth + kFrameLeft],
                 &canvas[size_t(y) * kCanvasSize], kFrameSize * sizeof(uint32_t));
@@ -195,8 +196,7 @@ void BM_RenderFrame(benchmark::State& state, int pictures) {
   SetPictures(*viewer, pictures);
   WindowBuffer window;
   SoftwareCanvas canvas(window.image());
-  state.counters["allocs_per_frame"] =
-      AllocationsPerCall([&] { RenderFrame(*viewer, canvas); });
+  state.counters["allocs_per_frame"] = AllocationsPerCall([&] { RenderFrame(*viewer, canvas); });
   for (auto _ : state) {
     RenderFrame(*viewer, canvas);
     benchmark::DoNotOptimize(window.pixels.data());
@@ -318,11 +318,12 @@ BENCHMARK(BM_OnVScrollLineDown);
 // Steps of the kinds the handlers take: arrow steps, the reset angles, thumb
 // drags short and long, hostile 16-bit and 32-bit differences.
 constexpr int32_t kStepMix[64] = {
-    4,     -4,    4,      4,     -4,   68,     32,    346,   4,     -4,    1,     -1,   17,
-    -29,   90,    180,    -270,  360,  4,      -4,    719,   -720,  235,   -470,  4,    -4,
-    123,   -77,   45,     -45,   4,    -4,     32767, -32768, 65535, -65535, 4,    -4,   297,
-    -351,  681,   1000,   -2000, 4,    -4,     12345, -54321, 4,     -4,    7,     -7,   4,
-    -4,    2147483647, -2147483647 - 1, 100000, -100000, 4, -4, 8, -8, 12, -12, 4};
+    4,      -4,      4,      4,  -4,  68,   32,   346, 4,    -4,         1,
+    -1,     17,      -29,    90, 180, -270, 360,  4,   -4,   719,        -720,
+    235,    -470,    4,      -4, 123, -77,  45,   -45, 4,    -4,         32767,
+    -32768, 65535,   -65535, 4,  -4,  297,  -351, 681, 1000, -2000,      4,
+    -4,     12345,   -54321, 4,  -4,  7,    -7,   4,   -4,   2147483647, -2147483647 - 1,
+    100000, -100000, 4,      -4, 8,   -8,   12,   -12, 4};
 
 // SetPlaneAngle as it was with the host's sin and cos, for the comparison.
 void HostSetPlaneAngle(RotationState& rotations, RotationPlane plane, int32_t degrees) {
@@ -350,7 +351,8 @@ void BM_PairSetPlaneAngleHost(benchmark::State& state) {
         benchmark::ClobberMemory();
       },
       [&] {
-        for (int32_t degrees : kStepMix) HostSetPlaneAngle(host->rotations, RotationPlane::XY, degrees);
+        for (int32_t degrees : kStepMix)
+          HostSetPlaneAngle(host->rotations, RotationPlane::XY, degrees);
         benchmark::DoNotOptimize(host->rotations);
         benchmark::ClobberMemory();
       });
@@ -364,12 +366,14 @@ void BM_PairArrowStepHost(benchmark::State& state) {
   TimeInTurns(
       state,
       [&] {
-        for (int i = 0; i < 64; ++i) SetPlaneAngle(ours->rotations, RotationPlane::XY, kRotationStep);
+        for (int i = 0; i < 64; ++i)
+          SetPlaneAngle(ours->rotations, RotationPlane::XY, kRotationStep);
         benchmark::DoNotOptimize(ours->rotations);
         benchmark::ClobberMemory();
       },
       [&] {
-        for (int i = 0; i < 64; ++i) HostSetPlaneAngle(host->rotations, RotationPlane::XY, kRotationStep);
+        for (int i = 0; i < 64; ++i)
+          HostSetPlaneAngle(host->rotations, RotationPlane::XY, kRotationStep);
         benchmark::DoNotOptimize(host->rotations);
         benchmark::ClobberMemory();
       });

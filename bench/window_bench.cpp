@@ -13,8 +13,8 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -90,7 +90,9 @@ class PaintWatcher final : public QObject {
 // Where the frame lands in the main dialog's client area.
 const QRect kFrameRect(kFrameLeft, kFrameTop, kFrameSize, kFrameSize);
 
-bool IsDialogWindow(QObject* object) { return qobject_cast<qtfw::DialogWindow*>(object) != nullptr; }
+bool IsDialogWindow(QObject* object) {
+  return qobject_cast<qtfw::DialogWindow*>(object) != nullptr;
+}
 
 // The program's own toolkit set-up, as its entry point makes it.
 void SetUpToolkit() {
@@ -156,7 +158,8 @@ PaintWatcher* g_watcher = nullptr;
 // into the window (or, in the second, until the press has been handled and
 // the frame is drawn); the release and its frame are left out.
 void WindowScroll(benchmark::State& state, Until until) {
-  auto* bar = qobject_cast<QScrollBar*>(g_window != nullptr ? g_window->control(IDC_ROT_XY) : nullptr);
+  auto* bar =
+      qobject_cast<QScrollBar*>(g_window != nullptr ? g_window->control(IDC_ROT_XY) : nullptr);
   if (bar == nullptr) {
     state.SkipWithError("the XY scroll bar was not found");
     return;
@@ -175,7 +178,9 @@ BENCHMARK(Window_ScrollToFrame)->UseManualTime();
 class BareFrameDialog final : public QDialog {
  public:
   BareFrameDialog(QWidget* parent, QSize size, QRect barRect)
-      : QDialog(parent), frame_(kFrameSize, kFrameSize, QImage::Format_RGB32), bar_(Qt::Vertical, this) {
+      : QDialog(parent),
+        frame_(kFrameSize, kFrameSize, QImage::Format_RGB32),
+        bar_(Qt::Vertical, this) {
     setFixedSize(size);
     setModal(true);
     bar_.setGeometry(barRect);
@@ -366,7 +371,8 @@ int StartupChild(int argc, char** argv) {
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, [&] {
     if (watcher.paints() > 0 && ns < 0) {
-      ns = std::chrono::duration_cast<std::chrono::nanoseconds>(watcher.lastPaintEnd() - start).count();
+      ns = std::chrono::duration_cast<std::chrono::nanoseconds>(watcher.lastPaintEnd() - start)
+               .count();
       dlg.EndDialog(IDCANCEL);
     }
   });
@@ -394,8 +400,8 @@ int ViewerRssChild(int argc, char** argv) {
   });
   dlg.DoModal();
   if (size.isEmpty()) return 1;
-  std::printf("peak_rss=%lld size=%dx%d\n", static_cast<long long>(PeakResidentBytes()), size.width(),
-              size.height());
+  std::printf("peak_rss=%lld size=%dx%d\n", static_cast<long long>(PeakResidentBytes()),
+              size.width(), size.height());
   return 0;
 }
 
@@ -429,11 +435,13 @@ int main(int argc, char** argv) {
     g_selfPath = length > 0 ? std::string(path, static_cast<size_t>(length)) : std::string(argv[0]);
   }
   if (argc >= 2 && std::strcmp(argv[1], "--child=startup") == 0) return StartupChild(argc, argv);
-  if (argc >= 2 && std::strcmp(argv[1], "--child=viewer-rss") == 0) return ViewerRssChild(argc, argv);
+  if (argc >= 2 && std::strcmp(argv[1], "--child=viewer-rss") == 0)
+    return ViewerRssChild(argc, argv);
   int width = 0;
   int height = 0;
   char text[8] = {};
-  const int fields = argc >= 2 ? std::sscanf(argv[1], "--child=bare-rss=%dx%d,%7s", &width, &height, text) : 0;
+  const int fields =
+      argc >= 2 ? std::sscanf(argv[1], "--child=bare-rss=%dx%d,%7s", &width, &height, text) : 0;
   if (fields >= 2) return BareRssChild(argc, argv, width, height, std::strcmp(text, "text") == 0);
 
   benchmark::Initialize(&argc, argv);

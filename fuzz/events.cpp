@@ -22,9 +22,8 @@ BarRange RangeOfBar(int barId) {
 namespace {
 
 // Ids that are no scroll bar: the dialog's buttons, 0, -1 and a far one.
-constexpr int kOtherIds[] = {IDC_PROYECCION, IDC_SECCION, IDC_AMBOS, IDC_INICIALIZAR,
-                             1011,           1012,        0,         -1,
-                             999,            65535};
+constexpr int kOtherIds[] = {
+    IDC_PROYECCION, IDC_SECCION, IDC_AMBOS, IDC_INICIALIZAR, 1011, 1012, 0, -1, 999, 65535};
 
 class ByteReader {
  public:

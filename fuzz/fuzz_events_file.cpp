@@ -29,7 +29,8 @@ struct EventTally {
   long long events = 0;
   ~EventTally() {
     std::fprintf(stderr, "fuzz_events_file: %lld events checked\n", events);
-    std::fprintf(stderr, "fuzz_events_file: %lld texts accepted, %lld refused\n", accepted, refused);
+    std::fprintf(stderr, "fuzz_events_file: %lld texts accepted, %lld refused\n", accepted,
+                 refused);
   }
 };
 EventTally tally;

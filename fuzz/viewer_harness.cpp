@@ -113,7 +113,8 @@ ViewerHarness::ViewerHarness()
       freshWindow_(static_cast<size_t>(kClientWidth) * kClientHeight),
       reset_(std::make_unique<Viewer>()) {
   for (int y = 0; y < kStorageHeight; ++y) {
-    for (int x = 0; x < kStorageWidth; ++x) storage_[size_t(y) * kStorageWidth + x] = Background(x, y);
+    for (int x = 0; x < kStorageWidth; ++x)
+      storage_[size_t(y) * kStorageWidth + x] = Background(x, y);
   }
   background_ = storage_;
   canvas_ = std::make_unique<SoftwareCanvas>(window());
@@ -141,7 +142,8 @@ std::string ViewerHarness::Restart() {
     CopySquare(resetSquare_);
   } else {
     CopySquare(square_);
-    if (square_ != resetSquare_) return "a restarted viewer's first frame differs from the first ever";
+    if (square_ != resetSquare_)
+      return "a restarted viewer's first frame differs from the first ever";
   }
   return {};
 }
@@ -177,14 +179,21 @@ std::string ViewerHarness::Apply(const Event& event, bool checkPixels) {
     }
   } else if (const auto* click = std::get_if<ClickEvent>(&event)) {
     switch (click->id) {
-      case IDC_PROYECCION: OnProyeccion(viewer, surface); break;
-      case IDC_SECCION: OnSeccion(viewer, surface); break;
-      case IDC_AMBOS: OnAmbos(viewer, surface); break;
+      case IDC_PROYECCION:
+        OnProyeccion(viewer, surface);
+        break;
+      case IDC_SECCION:
+        OnSeccion(viewer, surface);
+        break;
+      case IDC_AMBOS:
+        OnAmbos(viewer, surface);
+        break;
       case IDC_INICIALIZAR:
         OnInicializar(viewer, *bars_, surface);
         stats_.turnsSinceReset = 3;
         break;
-      default: return "click " + std::to_string(click->id) + " names no button of the viewer";
+      default:
+        return "click " + std::to_string(click->id) + " names no button of the viewer";
     }
   } else {
     RenderFrame(viewer, surface);
@@ -192,7 +201,8 @@ std::string ViewerHarness::Apply(const Event& event, bool checkPixels) {
   ++stats_.events;
   std::string fault = Check(event, checkPixels);
   if (!fault.empty()) {
-    fault = "after event " + std::to_string(stats_.events) + " (" + replay::FormatEvent(event) + "): " + fault;
+    fault = "after event " + std::to_string(stats_.events) + " (" + replay::FormatEvent(event) +
+            "): " + fault;
   }
   return fault;
 }
@@ -227,7 +237,8 @@ std::string ViewerHarness::CheckSurfaceReport(const SurfaceReport& report) {
   stats_.frames += report.frames;
   if (!report.fault.empty()) return report.fault;
   if (report.frames != 1) return std::to_string(report.frames) + " frames drawn instead of one";
-  if (report.farthestLineEnd > stats_.farthestLineEnd) stats_.farthestLineEnd = report.farthestLineEnd;
+  if (report.farthestLineEnd > stats_.farthestLineEnd)
+    stats_.farthestLineEnd = report.farthestLineEnd;
   if (report.farthestLineEnd > kLineEndBound) {
     return Format("a line end lies %.3f pixels from the centre", report.farthestLineEnd);
   }
@@ -339,7 +350,8 @@ bool ViewerHarness::OutsideSquareUntouched(std::string& where) const {
 
 std::string ViewerHarness::CheckPixels() {
   std::string where;
-  if (!OutsideSquareUntouched(where)) return "window pixel " + where + " outside the square changed";
+  if (!OutsideSquareUntouched(where))
+    return "window pixel " + where + " outside the square changed";
   // The canvas's spare columns and rows, 400 and 401, are never drawn.
   const uint32_t* canvas = canvas_->canvas();
   const uint32_t blank = canvas[size_t(kCanvasSize - 1) * kCanvasSize + kCanvasSize - 1];
@@ -352,7 +364,8 @@ std::string ViewerHarness::CheckPixels() {
     }
   }
   const uint32_t white = PackRgb(kWhite);
-  const uint32_t* square = storage_.data() + size_t(kGuard + kFrameTop) * kStorageWidth + kGuard + kFrameLeft;
+  const uint32_t* square =
+      storage_.data() + size_t(kGuard + kFrameTop) * kStorageWidth + kGuard + kFrameLeft;
   const size_t last = size_t(kFrameSize - 1);
   if (square[0] != white || square[last] != white || square[last * kStorageWidth] != white ||
       square[last * kStorageWidth + last] != white) {
@@ -369,7 +382,8 @@ std::string ViewerHarness::CheckDrawnTwice(uint64_t drawing, bool checkPixels) {
   const Polytope before = viewer_->polytope;
   SurfaceReport again;
   if (checkPixels) {
-    SoftwareCanvas fresh(WindowImage{freshWindow_.data(), kClientWidth, kClientHeight, kClientWidth});
+    SoftwareCanvas fresh(
+        WindowImage{freshWindow_.data(), kClientWidth, kClientHeight, kClientWidth});
     CheckingSurface checked(fresh);
     RenderFrame(*viewer_, checked);
     again = checked.TakeReport();
@@ -403,11 +417,13 @@ std::string ViewerHarness::CompareWithReset(bool checkPixels) const {
   const Viewer& now = *viewer_;
   const Viewer& fresh = *reset_;
   if (now.view.showSection != fresh.view.showSection ||
-      now.view.showProjection != fresh.view.showProjection || now.view.cutOffset != fresh.view.cutOffset) {
+      now.view.showProjection != fresh.view.showProjection ||
+      now.view.cutOffset != fresh.view.cutOffset) {
     return "reset: switches or cut offset differ from a fresh reset";
   }
   for (int i = 0; i < kPlaneCount; ++i) {
-    if (now.view.rotationPos[i] != fresh.view.rotationPos[i]) return "reset: a rotation position differs";
+    if (now.view.rotationPos[i] != fresh.view.rotationPos[i])
+      return "reset: a rotation position differs";
   }
   if (now.polytope.vertexCount != fresh.polytope.vertexCount) return "reset: vertex count differs";
   for (int32_t i = 0; i < fresh.polytope.vertexCount; ++i) {

@@ -92,17 +92,17 @@ class ViewerHarness {
 
   std::unique_ptr<Viewer> viewer_;
   std::unique_ptr<Bars> bars_;
-  std::vector<uint32_t> storage_;     // the client area with its guard band
-  std::vector<uint32_t> background_;  // what storage_ held before any frame
-  std::vector<uint32_t> freshWindow_; // where a new canvas repaints the state
+  std::vector<uint32_t> storage_;      // the client area with its guard band
+  std::vector<uint32_t> background_;   // what storage_ held before any frame
+  std::vector<uint32_t> freshWindow_;  // where a new canvas repaints the state
   std::unique_ptr<SoftwareCanvas> canvas_;
   std::unique_ptr<CheckingSurface> surface_;      // over the canvas
   std::unique_ptr<DrawingSurface> blank_;         // keeps no pixels
   std::unique_ptr<CheckingSurface> fastSurface_;  // over the blank one
 
-  std::unique_ptr<Viewer> reset_;         // a viewer straight after ResetView
-  std::vector<uint32_t> resetSquare_;     // its first frame
-  std::vector<uint32_t> square_;          // scratch for the drawn-twice check
+  std::unique_ptr<Viewer> reset_;      // a viewer straight after ResetView
+  std::vector<uint32_t> resetSquare_;  // its first frame
+  std::vector<uint32_t> square_;       // scratch for the drawn-twice check
   std::vector<uint32_t> again_;
   HarnessStats stats_;
 };

@@ -10,9 +10,9 @@
 enum class RotationPlane : int { YZ, XZ, XY, ZT, YT, XT };
 
 inline constexpr int kPlaneCount = 6;
-inline constexpr RotationPlane kAllPlanes[kPlaneCount] = {
-    RotationPlane::YZ, RotationPlane::XZ, RotationPlane::XY,
-    RotationPlane::ZT, RotationPlane::YT, RotationPlane::XT};
+inline constexpr RotationPlane kAllPlanes[kPlaneCount] = {RotationPlane::YZ, RotationPlane::XZ,
+                                                          RotationPlane::XY, RotationPlane::ZT,
+                                                          RotationPlane::YT, RotationPlane::XT};
 
 // The two axes (p < q, Point4 indices) that span a plane.
 struct PlaneAxes {
@@ -22,12 +22,18 @@ struct PlaneAxes {
 
 constexpr PlaneAxes AxesOf(RotationPlane plane) {
   switch (plane) {
-    case RotationPlane::YZ: return {kY, kZ};
-    case RotationPlane::XZ: return {kX, kZ};
-    case RotationPlane::XY: return {kX, kY};
-    case RotationPlane::ZT: return {kT, kZ};
-    case RotationPlane::YT: return {kT, kY};
-    case RotationPlane::XT: return {kT, kX};
+    case RotationPlane::YZ:
+      return {kY, kZ};
+    case RotationPlane::XZ:
+      return {kX, kZ};
+    case RotationPlane::XY:
+      return {kX, kY};
+    case RotationPlane::ZT:
+      return {kT, kZ};
+    case RotationPlane::YT:
+      return {kT, kY};
+    case RotationPlane::XT:
+      return {kT, kX};
   }
   return {0, 0};
 }

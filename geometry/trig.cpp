@@ -182,7 +182,8 @@ inline double NearestInteger(double a) {
   // sin(a + h) = sin a + cos a * h + (sin a (cos h - 1) + cos a (sin h - h))
   double hhHi, hhLo;
   Split(hh, hhHi, hhLo);
-  const DoubleDouble cosAh = TwoProdSplit(cosAHi, kSplitTable[row].cosHi, kSplitTable[row].cosLo, hh, hhHi, hhLo);
+  const DoubleDouble cosAh =
+      TwoProdSplit(cosAHi, kSplitTable[row].cosHi, kSplitTable[row].cosLo, hh, hhHi, hhLo);
   const double sinSmall = sinAHi * cosHm1 + cosAHi * sinHmH;
   const DoubleDouble sinLead = FastTwoSum(sinAHi, cosAh.hi);  // |sin a| > 2^-8 or 0
   // The terms summed in the order they become ready; the pair is left as it

@@ -30,7 +30,6 @@ inline double DoubleOf(std::uint64_t bits) {
   return x;
 }
 
-
 // The fast path's two-part results and the bound of their error, before the
 // rounding test; `valid` is false where it does not apply (|x| >= 2^26, tiny
 // or non-finite x). Exposed for the tests that measure the bound.

@@ -124,7 +124,7 @@ uint32_t TwoOverPiWord(int j) {
 }
 
 struct Reduced {
-  Fixed r;       // |x - q pi/2|, at most pi/4
+  Fixed r;        // |x - q pi/2|, at most pi/4
   bool negative;  // x - q pi/2 < 0
   int quadrant;   // q mod 4
 };
@@ -134,7 +134,7 @@ void Reduce(double x, uint64_t mantissa, int exponent, int n, Reduced& out) {
   Clear(out.r);
   out.negative = false;
   out.quadrant = 0;
-  if (x < 0.78) {  // below pi/4: no reduction
+  if (x < 0.78) {                         // below pi/4: no reduction
     const int shift = exponent + 32 * n;  // >= 0 for x >= 2^-27
     for (int b = 0; b < 53; ++b) {
       if ((mantissa >> b) & 1u) {
@@ -162,7 +162,8 @@ void Reduce(double x, uint64_t mantissa, int exponent, int n, Reduced& out) {
   }
   const int windowLimbs = (jHigh - jLow) / 32 + 1;
   uint32_t product[kWide + 3] = {};
-  const uint32_t parts[2] = {static_cast<uint32_t>(mantissa), static_cast<uint32_t>(mantissa >> 32)};
+  const uint32_t parts[2] = {static_cast<uint32_t>(mantissa),
+                             static_cast<uint32_t>(mantissa >> 32)};
   for (int p = 0; p < 2; ++p) {
     uint64_t carry = 0;
     for (int i = 0; i < windowLimbs; ++i) {
@@ -196,7 +197,6 @@ void Reduce(double x, uint64_t mantissa, int exponent, int n, Reduced& out) {
   for (int i = 0; i < n; ++i) halfPi.limb[n - 1 - i] = kPiOverTwoBits[1 + i];
   Mul(f, halfPi, out.r, n);
 }
-
 
 // The 64 bits of v from bit `low` up (bits below bit 0 are zero).
 uint64_t Bits64(const Fixed& v, int low, int n) {

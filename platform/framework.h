@@ -82,9 +82,8 @@
 
 #include "viewer/drawing_surface.h"
 
-#if defined(SendMessage) || defined(LoadIcon) || defined(LoadString) || \
-    defined(AppendMenu) || defined(SetWindowText) || defined(GetWindowText) || \
-    defined(DefWindowProc)
+#if defined(SendMessage) || defined(LoadIcon) || defined(LoadString) || defined(AppendMenu) || \
+    defined(SetWindowText) || defined(GetWindowText) || defined(DefWindowProc)
 #error "framework.h: #undef the A/W name macros of <windows.h> before including it"
 #endif
 
@@ -301,8 +300,7 @@ struct MessageMapFor {
   // void OnCancelMode()
   template <void (T::*F)()>
   static constexpr MessageMapEntry CancelMode() {
-    return {WM_CANCELMODE, 0, 0,
-            [](CCmdTarget& t, std::uintptr_t, std::intptr_t) -> std::intptr_t {
+    return {WM_CANCELMODE, 0, 0, [](CCmdTarget& t, std::uintptr_t, std::intptr_t) -> std::intptr_t {
               (static_cast<T&>(t).*F)();
               return 0;
             }};
@@ -326,7 +324,7 @@ class CCmdTarget {
   // Runs the first matching entry of this object's maps, most derived first.
   // Returns false when no entry matches.
   bool RouteMessage(UINT message, std::uintptr_t wParam, std::intptr_t lParam,
-                       std::intptr_t& result) {
+                    std::intptr_t& result) {
     const UINT low = static_cast<UINT>(wParam & 0xFFFFu);
     const UINT high = static_cast<UINT>((wParam >> 16) & 0xFFFFu);
     for (const MessageMap* map = GetMessageMap(); map != nullptr;
@@ -381,7 +379,9 @@ class CString {
     return *this;
   }
 
-  friend CString operator+(const CString& a, const CString& b) { return CString(a.text_ + b.text_); }
+  friend CString operator+(const CString& a, const CString& b) {
+    return CString(a.text_ + b.text_);
+  }
   friend CString operator+(const CString& a, const char* b) {
     CString r(a);
     r += b;
@@ -433,8 +433,9 @@ class CWnd : public CCmdTarget {
   }
   // Default handling of the message being handled now; 0 outside a message.
   std::intptr_t Default() {
-    return current_ != nullptr ? DefWindowProc(current_->message, current_->wParam, current_->lParam)
-                               : 0;
+    return current_ != nullptr
+               ? DefWindowProc(current_->message, current_->wParam, current_->lParam)
+               : 0;
   }
   // Default handling of a scroll message.
   virtual void OnVScroll(UINT /*code*/, int /*position*/, CScrollBar* /*bar*/) { Default(); }
@@ -498,8 +499,10 @@ template <void (T::*F)(UINT, int, CScrollBar*)>
 constexpr MessageMapEntry MessageMapFor<T>::VScroll() {
   return {WM_VSCROLL, 0, 0, [](CCmdTarget& t, std::uintptr_t w, std::intptr_t l) -> std::intptr_t {
             const UINT code = static_cast<UINT>(w & 0xFFFFu);
-            const int position = static_cast<std::int16_t>(static_cast<std::uint16_t>((w >> 16) & 0xFFFFu));
-            (static_cast<T&>(t).*F)(code, position, CScrollBar::FromHandle(reinterpret_cast<HWND>(l)));
+            const int position =
+                static_cast<std::int16_t>(static_cast<std::uint16_t>((w >> 16) & 0xFFFFu));
+            (static_cast<T&>(t).*F)(code, position,
+                                    CScrollBar::FromHandle(reinterpret_cast<HWND>(l)));
             return 0;
           }};
 }

@@ -39,5 +39,4 @@
 #define IDC_INSTRUCCIONES 1012
 #define IDC_TEXTO 1014
 
-
 #endif

@@ -67,7 +67,8 @@ int main(int argc, char** argv) {
   CLI::Option* eventsOption =
       app.add_option("--events", eventsPath, "events to apply (default: none)")->type_name("FILE");
   CLI::Option* pngOption =
-      app.add_option("--png", pngPath, "the 400 x 400 frame as an 8-bit RGB PNG")->type_name("FILE");
+      app.add_option("--png", pngPath, "the 400 x 400 frame as an 8-bit RGB PNG")
+          ->type_name("FILE");
   CLI::Option* stateOption =
       app.add_option("--state", statePath, "the final state as JSON")->type_name("FILE");
 
@@ -92,15 +93,15 @@ int main(int argc, char** argv) {
     return kExitBadInput;
   }
   if (wantPng && wantState && pngPath == "-" && statePath == "-") {
-    std::cerr << "hypercube-render: --png and --state cannot both be standard output\n"
-              << kUsage;
+    std::cerr << "hypercube-render: --png and --state cannot both be standard output\n" << kUsage;
     return kExitBadInput;
   }
   std::vector<replay::NamedFile> outputs;
   if (wantPng) outputs.push_back({"--png", pngPath});
   if (wantState) outputs.push_back({"--state", statePath});
   const std::optional<replay::NamedFile> events =
-      wantEvents ? std::optional<replay::NamedFile>(replay::NamedFile{"--events", eventsPath}) : std::nullopt;
+      wantEvents ? std::optional<replay::NamedFile>(replay::NamedFile{"--events", eventsPath})
+                 : std::nullopt;
   if (const std::optional<std::string> clash = replay::FindSameFile(events, outputs)) {
     std::cerr << "hypercube-render: " << *clash << "\n" << kUsage;
     return kExitBadInput;
@@ -129,7 +130,8 @@ int main(int argc, char** argv) {
 
   std::vector<replay::OutputFile> files;
   if (wantPng) {
-    files.push_back({pngPath, std::string_view(reinterpret_cast<const char*>(png.data()), png.size())});
+    files.push_back(
+        {pngPath, std::string_view(reinterpret_cast<const char*>(png.data()), png.size())});
   }
   if (wantState) files.push_back({statePath, state});
   if (!replay::WriteOutputs(files, error)) {

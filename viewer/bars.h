@@ -23,6 +23,7 @@ inline constexpr int kBarCount = 7;
 
 // TRS first, then the rotation bars in the order of the planes, so that the
 // rotation rows and ViewState::rotationPos run side by side.
+// clang-format off
 inline constexpr BarRow kBars[kBarCount] = {
     {IDC_TRS, std::nullopt, 0, -kCutLimit, kCutLimit, "TRS"},
     {IDC_ROT_YZ, RotationPlane::YZ, 346, 0, kRotationMax, "YZ"},
@@ -32,6 +33,7 @@ inline constexpr BarRow kBars[kBarCount] = {
     {IDC_ROT_YT, RotationPlane::YT, 0, 0, kRotationMax, "YT"},
     {IDC_ROT_XT, RotationPlane::XT, 0, 0, kRotationMax, "XT"},
 };
+// clang-format on
 
 // The row of a control id, or -1 when the id names no bar.
 constexpr int RowOfBar(int controlId) {

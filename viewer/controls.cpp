@@ -19,8 +19,7 @@ void Turn(Viewer& viewer, RotationPlane plane, int32_t degrees) {
 
 // The TRS bar: any message switches the section on. Returns the bar's new
 // position, or nothing when the code leaves the bar alone.
-std::optional<int32_t> ScrollCut(ViewState& view, const BarRow& bar, uint32_t code,
-                                 int32_t pos) {
+std::optional<int32_t> ScrollCut(ViewState& view, const BarRow& bar, uint32_t code, int32_t pos) {
   view.showSection = 1;
   switch (code) {
     case kScrollLineUp: {
@@ -84,8 +83,8 @@ void OnVScroll(Viewer& viewer, ScrollBars& bars, DrawingSurface& surface, uint32
   const int row = barId ? RowOfBar(*barId) : -1;
   if (row >= 0) {
     const BarRow& bar = kBars[row];
-    barPosition = bar.plane ? ScrollRotation(viewer, bar, code, pos)
-                            : ScrollCut(viewer.view, bar, code, pos);
+    barPosition =
+        bar.plane ? ScrollRotation(viewer, bar, code, pos) : ScrollCut(viewer.view, bar, code, pos);
   }
   if (barPosition) bars.SetScrollPos(*barId, *barPosition);
   RenderFrame(viewer, surface);

@@ -15,9 +15,7 @@ int64_t FloorDiv(int64_t a, int64_t b) {
 
 // The nearest integer to a + n / d (d > 0), exact halves going to the smaller:
 // ceil(a + n/d - 1/2) = a - floor((d - 2n) / 2d).
-int64_t RoundHalfDown(int64_t a, int64_t n, int64_t d) {
-  return a - FloorDiv(d - 2 * n, 2 * d);
-}
+int64_t RoundHalfDown(int64_t a, int64_t n, int64_t d) { return a - FloorDiv(d - 2 * n, 2 * d); }
 
 }  // namespace
 
@@ -136,7 +134,6 @@ void SoftwareCanvas::CopyToWindow(int width, int height, int left, int top) {
   uint32_t* const target = window_.pixels;
   for (int64_t y = y0; y < y1; ++y) {
     const uint32_t* from = source + y * kCanvasSize + x0;
-    std::copy(from, from + (x1 - x0),
-              target + (top + y) * int64_t{window_.stride} + (left + x0));
+    std::copy(from, from + (x1 - x0), target + (top + y) * int64_t{window_.stride} + (left + x0));
   }
 }

@@ -14,8 +14,8 @@ inline constexpr int32_t kCutStep = 5;        // model units per arrow step of T
 inline constexpr int32_t kCutLimit = 470;     // the TRS bar's range is -470..470
 
 struct ViewState {
-  uint8_t showSection;     // 0 or 1
-  uint8_t showProjection;  // 0 or 1
+  uint8_t showSection;               // 0 or 1
+  uint8_t showProjection;            // 0 or 1
   int32_t rotationPos[kPlaneCount];  // by RotationPlane: YZ, XZ, XY, ZT, YT, XT
   int32_t cutOffset;                 // the c of the cutting space T = c
 };

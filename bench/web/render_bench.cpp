@@ -32,7 +32,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE double bench_render_frames(int frames) {
   if (g_canvas == nullptr) {
     NullBars bars;
     ResetView(g_viewer, bars);
-    g_canvas = new SoftwareCanvas(WindowImage{g_window.data(), kWindowWidth, kWindowHeight, kWindowWidth});
+    g_canvas =
+        new SoftwareCanvas(WindowImage{g_window.data(), kWindowWidth, kWindowHeight, kWindowWidth});
   }
   const double start = emscripten_get_now();
   for (int i = 0; i < frames; ++i) RenderFrame(g_viewer, *g_canvas);

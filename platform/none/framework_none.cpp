@@ -24,7 +24,8 @@ Window* ScrollBarOf(const CScrollBar* bar) {
 // CWnd
 
 std::intptr_t CWnd::DefWindowProc(UINT message, std::uintptr_t wParam, std::intptr_t lParam) {
-  if (DialogRecord* dialog = nonefw::DialogOf(this)) return nonefw::DefaultProc(*dialog, message, wParam, lParam);
+  if (DialogRecord* dialog = nonefw::DialogOf(this))
+    return nonefw::DefaultProc(*dialog, message, wParam, lParam);
   return 0;
 }
 
@@ -218,7 +219,8 @@ BOOL CPaintDC::DrawIcon(int x, int y, HICON icon) {
       const int px = x + column;
       const int py = y + row;
       // The mask's transparent pixels leave the background.
-      if ((argb >> 24) == 0 || px < 0 || py < 0 || px >= client.width || py >= client.height) continue;
+      if ((argb >> 24) == 0 || px < 0 || py < 0 || px >= client.width || py >= client.height)
+        continue;
       dialog.client[static_cast<std::size_t>(py) * client.width + px] = 0xFF000000u | argb;
     }
   }

@@ -41,7 +41,7 @@ struct Window {
   std::string className;  // BUTTON, STATIC, SCROLLBAR, or the template's own
   std::string text;       // UTF-8: a dialog's caption, a control's text as stored
   std::uint32_t style = 0;
-  Rect rect;              // pixels; a control's in its dialog's client area
+  Rect rect;  // pixels; a control's in its dialog's client area
   bool visible = true;
   bool enabled = true;
   bool tabStop = false;
@@ -80,7 +80,7 @@ struct DialogRecord {
   CDialog& object;
   Window self;
   std::vector<std::unique_ptr<Window>> controls;
-  DialogRecord* owner = nullptr;  // takes no input while this dialog runs
+  DialogRecord* owner = nullptr;      // takes no input while this dialog runs
   std::vector<std::uint32_t> client;  // self.rect.width x height, 0xFFRRGGBB
   ClientCanvas canvas;
   bool needsPaint = true;  // shown, not painted yet

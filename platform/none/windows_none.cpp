@@ -83,8 +83,8 @@ void Fill(DialogRecord& dialog, std::uint32_t colour) {
 
 // The WM_COMMAND a push button sends its dialog when clicked.
 void PostClicked(DialogRecord& dialog, int id, HWND from) {
-  const std::uintptr_t wParam = (static_cast<std::uintptr_t>(id) & 0xFFFFu) |
-                                (static_cast<std::uintptr_t>(BN_CLICKED) << 16);
+  const std::uintptr_t wParam =
+      (static_cast<std::uintptr_t>(id) & 0xFFFFu) | (static_cast<std::uintptr_t>(BN_CLICKED) << 16);
   Post(dialog.self.handle, WM_COMMAND, wParam, reinterpret_cast<std::intptr_t>(from));
 }
 
@@ -99,7 +99,8 @@ void BuildControl(DialogRecord& dialog, const DialogControl& control) {
   window->enabled = (control.style & kWsDisabled) == 0;
   window->rect = MapDialogRect(control.x, control.y, control.cx, control.cy);
   std::u16string name = control.className;
-  for (char16_t& c : name) c = (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - u'a' + u'A') : c;
+  for (char16_t& c : name)
+    c = (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - u'a' + u'A') : c;
   if (control.classAtom == kAtomButton || name == u"BUTTON") {
     window->className = "BUTTON";
     if ((control.style & kBsTypeMask) == kBsGroupBox) {
@@ -221,7 +222,8 @@ bool Press(DialogRecord& dialog, Key key) {
     }
   }
   if (target == nullptr) target = dialog.Control(IDOK);
-  PostClicked(dialog, target != nullptr ? target->id : IDOK, target != nullptr ? target->handle : nullptr);
+  PostClicked(dialog, target != nullptr ? target->id : IDOK,
+              target != nullptr ? target->handle : nullptr);
   return true;
 }
 
@@ -282,13 +284,15 @@ void RunModal(DialogRecord& dialog) {
   dialog.owner = DialogOf(dialog.object.m_pParentWnd);
   if (dialog.owner == nullptr) {
     CWinApp* app = AfxGetApp();
-    if (app != nullptr && app->m_pMainWnd != &dialog.object) dialog.owner = DialogOf(app->m_pMainWnd);
+    if (app != nullptr && app->m_pMainWnd != &dialog.object)
+      dialog.owner = DialogOf(app->m_pMainWnd);
   }
   const bool ownerTookInput = dialog.owner != nullptr && dialog.owner->takesInput;
   if (dialog.owner != nullptr) dialog.owner->takesInput = false;
   r.running.push_back(&dialog);
   if (!ThePump().Run([&dialog] { return dialog.ended; })) {
-    std::fprintf(stderr, "hypercube: dialog \"%s\" waits for input and none will come; it ends with -1\n",
+    std::fprintf(stderr,
+                 "hypercube: dialog \"%s\" waits for input and none will come; it ends with -1\n",
                  dialog.self.text.c_str());
     dialog.ended = true;
     dialog.result = -1;
@@ -301,7 +305,8 @@ void RunModal(DialogRecord& dialog) {
   }
 }
 
-std::intptr_t DefaultProc(DialogRecord& dialog, UINT message, std::uintptr_t wParam, std::intptr_t lParam) {
+std::intptr_t DefaultProc(DialogRecord& dialog, UINT message, std::uintptr_t wParam,
+                          std::intptr_t lParam) {
   switch (message) {
     case WM_PAINT:
       // The dialog's background over the whole client area, which is what
@@ -335,9 +340,9 @@ std::intptr_t DefaultProc(DialogRecord& dialog, UINT message, std::uintptr_t wPa
       }
     case WM_CLOSE: {
       Window* cancel = dialog.Control(IDCANCEL);
-      return dialog.object.WindowProc(WM_COMMAND, IDCANCEL | (BN_CLICKED << 16),
-                                      reinterpret_cast<std::intptr_t>(cancel != nullptr ? cancel->handle
-                                                                                        : nullptr));
+      return dialog.object.WindowProc(
+          WM_COMMAND, IDCANCEL | (BN_CLICKED << 16),
+          reinterpret_cast<std::intptr_t>(cancel != nullptr ? cancel->handle : nullptr));
     }
     default:
       return 0;

@@ -6,8 +6,8 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QShortcut>
 
 #include <algorithm>
@@ -63,15 +63,17 @@ void SetStaticText(QLabel* label, const QString& text) {
   // also breaks after "/" and "-").
   if (label->wordWrap() && label->width() > 0) {
     const QFontMetrics metrics(label->font());
-    shown = WrapStaticText(text, label->width(),
-                           [&](const QString& part) { return metrics.horizontalAdvance(shownOf(part)); })
-                .join(QChar(u'\n'));
+    shown = WrapStaticText(text, label->width(), [&](const QString& part) {
+              return metrics.horizontalAdvance(shownOf(part));
+            }).join(QChar(u'\n'));
     shown = shownOf(shown);
   }
   label->setText(shown);
 }
 
-int MulDiv(int number, int numerator, int denominator) { return resources::MulDiv(number, numerator, denominator); }
+int MulDiv(int number, int numerator, int denominator) {
+  return resources::MulDiv(number, numerator, denominator);
+}
 
 QRect MapDialogRect(int x, int y, int cx, int cy) {
   const resources::PixelRect r = resources::MapDialogRect(x, y, cx, cy);
@@ -138,10 +140,12 @@ DialogWindow::DialogWindow(CDialog& owner, UINT templateId, QWidget* parent)
   close->setData(static_cast<uint>(SC_CLOSE));
   // Alt+Space as on Windows, and the context-menu keys of Linux desktops,
   // whose window managers keep Alt+Space for their own menu.
-  for (const QKeySequence& keys : {QKeySequence(Qt::ALT | Qt::Key_Space), QKeySequence(Qt::Key_Menu),
-                                   QKeySequence(Qt::SHIFT | Qt::Key_F10)}) {
+  for (const QKeySequence& keys :
+       {QKeySequence(Qt::ALT | Qt::Key_Space), QKeySequence(Qt::Key_Menu),
+        QKeySequence(Qt::SHIFT | Qt::Key_F10)}) {
     auto* shortcut = new QShortcut(keys, this);
-    connect(shortcut, &QShortcut::activated, this, [this] { ShowSystemMenu(mapToGlobal(QPoint(0, 0))); });
+    connect(shortcut, &QShortcut::activated, this,
+            [this] { ShowSystemMenu(mapToGlobal(QPoint(0, 0))); });
   }
 }
 
@@ -170,7 +174,8 @@ void DialogWindow::BuildControl(const resources::DialogControl& control) {
       button->setDefault((style & kBsTypeMask) == kBsDefPushButton);
       button->setFocusPolicy((style & kWsTabStop) != 0 ? Qt::StrongFocus : Qt::ClickFocus);
       const int id = control.id;
-      connect(button, &QPushButton::clicked, this, [this, id, button] { SendCommand(id, BN_CLICKED, button); });
+      connect(button, &QPushButton::clicked, this,
+              [this, id, button] { SendCommand(id, BN_CLICKED, button); });
       widget = button;
     }
   } else if (control.classAtom == kAtomStatic || className == u"STATIC") {
@@ -199,8 +204,9 @@ void DialogWindow::BuildControl(const resources::DialogControl& control) {
     } else {
       label->setWordWrap(true);
       SetStaticText(label, (style & kSsNoPrefix) != 0 ? text : StripPrefix(text));
-      const Qt::Alignment horizontal =
-          type == kSsCenter ? Qt::AlignHCenter : type == kSsRight ? Qt::AlignRight : Qt::AlignLeft;
+      const Qt::Alignment horizontal = type == kSsCenter  ? Qt::AlignHCenter
+                                       : type == kSsRight ? Qt::AlignRight
+                                                          : Qt::AlignLeft;
       label->setAlignment(horizontal | Qt::AlignTop);
     }
     label->setFocusPolicy(Qt::NoFocus);
@@ -211,7 +217,8 @@ void DialogWindow::BuildControl(const resources::DialogControl& control) {
     bar->setRange(0, 0);
     bar->SetSink([this, bar](UINT code, int position) {
       const std::uintptr_t wParam =
-          (code & 0xFFFFu) | (static_cast<std::uintptr_t>(static_cast<std::uint16_t>(position)) << 16);
+          (code & 0xFFFFu) |
+          (static_cast<std::uintptr_t>(static_cast<std::uint16_t>(position)) << 16);
       owner_.WindowProc(WM_VSCROLL, wParam, reinterpret_cast<std::intptr_t>(HandleOf(bar)));
     });
     widget = bar;
@@ -247,7 +254,9 @@ void DialogWindow::NameScrollBars() {
     int bestGap = 0;
     for (QWidget* other : controls_) {
       auto* label = qobject_cast<QLabel*>(other);
-      if (label == nullptr || !label->pixmap().isNull() || label->geometry().bottom() > bar->geometry().top()) continue;
+      if (label == nullptr || !label->pixmap().isNull() ||
+          label->geometry().bottom() > bar->geometry().top())
+        continue;
       const int gap = bar->geometry().top() - label->geometry().bottom();
       const QString shown = label->text();
       const QFontMetrics metrics(label->font());
@@ -283,11 +292,13 @@ QWidget* DialogWindow::control(int id) const {
 QWidget* DialogWindow::nextTabItem(const QWidget* from, bool previous) const {
   const int count = static_cast<int>(controls_.size());
   const auto at = std::find(controls_.begin(), controls_.end(), from);
-  const int start = at != controls_.end() ? static_cast<int>(at - controls_.begin()) : (previous ? 0 : count - 1);
+  const int start =
+      at != controls_.end() ? static_cast<int>(at - controls_.begin()) : (previous ? 0 : count - 1);
   for (int step = 1; step <= count; ++step) {
     const int index = ((previous ? start - step : start + step) % count + count) % count;
     QWidget* widget = controls_[index];
-    if ((styles_[index] & kWsTabStop) != 0 && widget->isEnabled() && !widget->isHidden()) return widget;
+    if ((styles_[index] & kWsTabStop) != 0 && widget->isEnabled() && !widget->isHidden())
+      return widget;
   }
   return nullptr;
 }
@@ -302,7 +313,9 @@ QWidget* DialogWindow::nextGroupItem(const QWidget* from, bool previous) const {
   const auto at = std::find(controls_.begin(), controls_.end(), from);
   if (count == 0 || at == controls_.end()) return nullptr;
   const int origin = static_cast<int>(at - controls_.begin());
-  auto eligible = [this](int index) { return controls_[index]->isEnabled() && !controls_[index]->isHidden(); };
+  auto eligible = [this](int index) {
+    return controls_[index]->isEnabled() && !controls_[index]->isHidden();
+  };
   int answer = origin;
   int index = origin;
   int lastGroup = -1;
@@ -348,7 +361,8 @@ bool DialogWindow::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
   }
   auto* key = static_cast<QKeyEvent*>(event);
-  if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return QDialog::eventFilter(watched, event);
+  if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+    return QDialog::eventFilter(watched, event);
   bool previous = false;
   switch (key->key()) {
     case Qt::Key_Up:
@@ -369,7 +383,8 @@ bool DialogWindow::eventFilter(QObject* watched, QEvent* event) {
 
 QWidget* DialogWindow::firstTabStop() const {
   for (QWidget* widget : controls_) {
-    if (widget->focusPolicy() == Qt::StrongFocus && widget->isEnabled() && !widget->isHidden()) return widget;
+    if (widget->focusPolicy() == Qt::StrongFocus && widget->isEnabled() && !widget->isHidden())
+      return widget;
   }
   return nullptr;
 }
@@ -385,7 +400,8 @@ void DialogWindow::EnsureClientImage() {
 
 WindowCanvas::WindowCanvas(DialogWindow& window)
     : window_(window),
-      canvases_{SoftwareCanvas(WindowImage{nullptr, 0, 0, 0}), SoftwareCanvas(WindowImage{nullptr, 0, 0, 0})} {}
+      canvases_{SoftwareCanvas(WindowImage{nullptr, 0, 0, 0}),
+                SoftwareCanvas(WindowImage{nullptr, 0, 0, 0})} {}
 
 // Pens and the brush are made and chosen in both canvases alike, so that a
 // pen's number means the same colour whichever canvas draws the frame.
@@ -425,13 +441,16 @@ void WindowCanvas::DrawRectangle(int left, int top, int right, int bottom) {
   canvases_[current_].DrawRectangle(left, top, right, bottom);
 }
 
-void WindowCanvas::DrawLine(int x0, int y0, int x1, int y1) { canvases_[current_].DrawLine(x0, y0, x1, y1); }
+void WindowCanvas::DrawLine(int x0, int y0, int x1, int y1) {
+  canvases_[current_].DrawLine(x0, y0, x1, y1);
+}
 
 void WindowCanvas::CopyToWindow(int width, int height, int left, int top) {
   // What the copy would change: the block, clipped to the canvas as made and
   // to the client area.
-  const QRect block = QRect(left, top, std::min(width, size_[current_][0]), std::min(height, size_[current_][1]))
-                          .intersected(window_.clientRect());
+  const QRect block =
+      QRect(left, top, std::min(width, size_[current_][0]), std::min(height, size_[current_][1]))
+          .intersected(window_.clientRect());
   if (!block.isEmpty()) {
     // The frame held so far stays wanted where the new one does not cover it.
     if (pending_ >= 0 && !block.contains(pendingRect_)) Settle();
@@ -447,8 +466,8 @@ void WindowCanvas::CopyToWindow(int width, int height, int left, int top) {
 
 QImage WindowCanvas::pendingImage() const {
   if (pending_ < 0) return QImage();
-  return QImage(reinterpret_cast<const uchar*>(canvases_[pending_].canvas()), kCanvasSize, kCanvasSize,
-                kCanvasSize * 4, QImage::Format_RGB32);
+  return QImage(reinterpret_cast<const uchar*>(canvases_[pending_].canvas()), kCanvasSize,
+                kCanvasSize, kCanvasSize * 4, QImage::Format_RGB32);
 }
 
 void WindowCanvas::Settle() {
@@ -463,8 +482,8 @@ WindowImage DialogWindow::ClientPixels() {
   EnsureClientImage();
   // bits() detaches the image from any copy made of it, so the pointer is
   // taken afresh for every copy.
-  return WindowImage{reinterpret_cast<std::uint32_t*>(client_.bits()), client_.width(), client_.height(),
-                     static_cast<int>(client_.bytesPerLine() / 4)};
+  return WindowImage{reinterpret_cast<std::uint32_t*>(client_.bits()), client_.width(),
+                     client_.height(), static_cast<int>(client_.bytesPerLine() / 4)};
 }
 
 void DialogWindow::SendCommand(int id, UINT notifyCode, QWidget* from) {
@@ -487,7 +506,8 @@ std::intptr_t DialogWindow::DefaultProc(UINT message, std::uintptr_t wParam, std
     }
     case WM_SETICON: {
       IconRecord* record = IconRecordOf(reinterpret_cast<HICON>(lParam));
-      if (record != nullptr && wParam == ICON_BIG) setWindowIcon(IconOf(reinterpret_cast<HICON>(lParam)));
+      if (record != nullptr && wParam == ICON_BIG)
+        setWindowIcon(IconOf(reinterpret_cast<HICON>(lParam)));
       return 0;
     }
     case WM_SYSCOMMAND:
@@ -550,7 +570,8 @@ void DialogWindow::paintEvent(QPaintEvent* event) {
   if (!pending.isEmpty()) {
     const QImage frame = canvas_.pendingImage();
     const QPoint origin = canvas_.pendingOrigin();
-    for (const QRect& rect : asked & pending) painter.drawImage(rect.topLeft(), frame, rect.translated(-origin));
+    for (const QRect& rect : asked& pending)
+      painter.drawImage(rect.topLeft(), frame, rect.translated(-origin));
   }
   const QRegion rest = frameAfterPaint_ - asked;
   frameAfterPaint_ = QRegion();

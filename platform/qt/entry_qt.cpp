@@ -23,7 +23,8 @@ std::string g_firstComplaint;
 void StartUpMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
   const std::string text = message.section(QChar(u'\n'), 0, 0).toStdString();
   if (type != QtFatalMsg) {
-    if (g_firstComplaint.empty() && type != QtDebugMsg && type != QtInfoMsg) g_firstComplaint = text;
+    if (g_firstComplaint.empty() && type != QtDebugMsg && type != QtInfoMsg)
+      g_firstComplaint = text;
     return;
   }
   std::fprintf(stderr, "hypercube: cannot open the window: %s\n",

@@ -20,7 +20,8 @@ using qtfw::WidgetOf;
 // CWnd
 
 std::intptr_t CWnd::DefWindowProc(UINT message, std::uintptr_t wParam, std::intptr_t lParam) {
-  if (DialogWindow* window = qtfw::WindowOf(this)) return window->DefaultProc(message, wParam, lParam);
+  if (DialogWindow* window = qtfw::WindowOf(this))
+    return window->DefaultProc(message, wParam, lParam);
   return 0;
 }
 
@@ -266,7 +267,8 @@ HICON CWinApp::LoadIcon(UINT id) const {
   if (it == table.end()) {
     try {
       auto record = std::make_unique<qtfw::IconRecord>();
-      record->image = qtfw::IconImageOf(qtfw::Resources().iconGroup(static_cast<std::uint16_t>(id)));
+      record->image =
+          qtfw::IconImageOf(qtfw::Resources().iconGroup(static_cast<std::uint16_t>(id)));
       if (record->image.isNull()) return nullptr;
       it = table.emplace(id, std::move(record)).first;
     } catch (const resources::ResourceError& error) {

@@ -50,8 +50,7 @@ int ScrollBarWidget::PositionAt(const QPoint& point) const {
   const int start = vertical ? groove.top() : groove.left();
   const int end = (vertical ? groove.bottom() : groove.right()) - length + 1;
   const int at = (vertical ? point.y() : point.x()) - dragOffset_ - start;
-  return QStyle::sliderValueFromPosition(minimum(), maximum(), at, end - start,
-                                         option.upsideDown);
+  return QStyle::sliderValueFromPosition(minimum(), maximum(), at, end - start, option.upsideDown);
 }
 
 void ScrollBarWidget::Send(UINT code, int position) {
@@ -64,16 +63,25 @@ void ScrollBarWidget::mousePressEvent(QMouseEvent* event) {
   mouse_ = event->position().toPoint();
   part_ = HitTest(mouse_);
   switch (part_) {
-    case QStyle::SC_ScrollBarSubLine: repeatCode_ = SB_LINEUP; break;
-    case QStyle::SC_ScrollBarAddLine: repeatCode_ = SB_LINEDOWN; break;
-    case QStyle::SC_ScrollBarSubPage: repeatCode_ = SB_PAGEUP; break;
-    case QStyle::SC_ScrollBarAddPage: repeatCode_ = SB_PAGEDOWN; break;
+    case QStyle::SC_ScrollBarSubLine:
+      repeatCode_ = SB_LINEUP;
+      break;
+    case QStyle::SC_ScrollBarAddLine:
+      repeatCode_ = SB_LINEDOWN;
+      break;
+    case QStyle::SC_ScrollBarSubPage:
+      repeatCode_ = SB_PAGEUP;
+      break;
+    case QStyle::SC_ScrollBarAddPage:
+      repeatCode_ = SB_PAGEDOWN;
+      break;
     case QStyle::SC_ScrollBarSlider: {
       QStyleOptionSlider option;
       initStyleOption(&option);
       const QRect thumb =
           style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
-      dragOffset_ = orientation() == Qt::Vertical ? mouse_.y() - thumb.top() : mouse_.x() - thumb.left();
+      dragOffset_ =
+          orientation() == Qt::Vertical ? mouse_.y() - thumb.top() : mouse_.x() - thumb.left();
       dragging_ = true;
       trackPosition_ = value();
       return;
@@ -138,13 +146,25 @@ void ScrollBarWidget::keyPressEvent(QKeyEvent* event) {
   UINT code = 0;
   switch (event->key()) {
     case Qt::Key_Up:
-    case Qt::Key_Left: code = SB_LINEUP; break;
+    case Qt::Key_Left:
+      code = SB_LINEUP;
+      break;
     case Qt::Key_Down:
-    case Qt::Key_Right: code = SB_LINEDOWN; break;
-    case Qt::Key_PageUp: code = SB_PAGEUP; break;
-    case Qt::Key_PageDown: code = SB_PAGEDOWN; break;
-    case Qt::Key_Home: code = SB_TOP; break;
-    case Qt::Key_End: code = SB_BOTTOM; break;
+    case Qt::Key_Right:
+      code = SB_LINEDOWN;
+      break;
+    case Qt::Key_PageUp:
+      code = SB_PAGEUP;
+      break;
+    case Qt::Key_PageDown:
+      code = SB_PAGEDOWN;
+      break;
+    case Qt::Key_Home:
+      code = SB_TOP;
+      break;
+    case Qt::Key_End:
+      code = SB_BOTTOM;
+      break;
     default:
       // Tab, Enter, Esc and the rest go on to the dialog; the slider's own
       // key handling is skipped.
@@ -213,7 +233,8 @@ void ScrollBarWidget::contextMenuEvent(QContextMenuEvent* event) {
 namespace {
 
 QAccessibleInterface* PictureAccessible(const QString& className, QObject* object) {
-  if (className != QLatin1String(PictureWidget::staticMetaObject.className()) || !object->isWidgetType()) {
+  if (className != QLatin1String(PictureWidget::staticMetaObject.className()) ||
+      !object->isWidgetType()) {
     return nullptr;
   }
   return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Graphic);

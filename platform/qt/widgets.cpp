@@ -1,8 +1,8 @@
 // Painting of the push button and the group box as their Win32 controls look.
 #include "platform/qt/widgets.h"
 
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
@@ -16,7 +16,8 @@ void PushButtonWidget::paintEvent(QPaintEvent* /*event*/) {
   painter.drawControl(QStyle::CE_PushButton, option);
   QRect face = rect().adjusted(1, 1, -1, -1);
   if (isDown()) face.translate(1, 1);
-  painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+  painter.setPen(
+      palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
   painter.drawText(face, Qt::AlignCenter | Qt::TextShowMnemonic, text());
 }
 
@@ -39,7 +40,8 @@ void GroupBoxWidget::paintEvent(QPaintEvent* /*event*/) {
   painter.drawText(textRect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop, title());
 }
 
-QStringList WrapStaticText(const QString& text, int width, const std::function<int(const QString&)>& measure) {
+QStringList WrapStaticText(const QString& text, int width,
+                           const std::function<int(const QString&)>& measure) {
   QStringList lines;
   for (const QString& paragraph : QString(text).remove(QChar(u'\r')).split(QChar(u'\n'))) {
     QString line;
@@ -73,7 +75,7 @@ QStringList WrapStaticText(const QString& text, int width, const std::function<i
         qsizetype fits = 0;
         while (fits < word.size() && measure(line + word.left(fits + 1)) <= width) ++fits;
         if (fits == 0 && line.isEmpty()) fits = 1;  // at least one letter a line
-        if (fits >= word.size()) break;  // that letter alone is wider than the line
+        if (fits >= word.size()) break;             // that letter alone is wider than the line
         lines << line + word.left(fits);
         line.clear();
         word = word.mid(fits);

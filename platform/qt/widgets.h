@@ -3,9 +3,9 @@
 #pragma once
 
 #include <QGroupBox>
-#include <QStringList>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStringList>
 #include <QStyle>
 #include <QTimer>
 
@@ -78,7 +78,7 @@ class ScrollBarWidget final : public QScrollBar {
   int trackPosition_ = 0;
   QTimer blink_;
   bool blinkOn_ = false;
-  int wheelDelta_ = 0;  // angle delta not yet sent as a notch
+  int wheelDelta_ = 0;         // angle delta not yet sent as a notch
   std::vector<int> keysDown_;  // keys whose press sent a code, until released
 };
 
@@ -86,7 +86,8 @@ class ScrollBarWidget final : public QScrollBar {
 // broken at line feeds, and at spaces only (never after "/" or "-"), each
 // line as long as fits; the spaces at a break are dropped, and a word longer
 // than a line is broken where it overflows. `measure` gives a text's width.
-QStringList WrapStaticText(const QString& text, int width, const std::function<int(const QString&)>& measure);
+QStringList WrapStaticText(const QString& text, int width,
+                           const std::function<int(const QString&)>& measure);
 
 // The square the frames are copied into, seen by assistive technologies as
 // one image named after the window. It draws nothing itself and lets the

@@ -34,7 +34,8 @@ inline constexpr int kBaseUnitY = 13;
 constexpr int MulDiv(int number, int numerator, int denominator) {
   const long long product = static_cast<long long>(number) * numerator;
   const long long half = denominator / 2;
-  const long long rounded = product >= 0 ? (product + half) / denominator : (product - half) / denominator;
+  const long long rounded =
+      product >= 0 ? (product + half) / denominator : (product - half) / denominator;
   return static_cast<int>(rounded);
 }
 

@@ -11,8 +11,8 @@
 namespace resources {
 
 const ResourceFile& EmbeddedResources() {
-  static const ResourceFile file =
-      ResourceFile::Parse(std::span<const std::uint8_t>(EmbeddedResourceData(), EmbeddedResourceSize()));
+  static const ResourceFile file = ResourceFile::Parse(
+      std::span<const std::uint8_t>(EmbeddedResourceData(), EmbeddedResourceSize()));
   return file;
 }
 

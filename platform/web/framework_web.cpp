@@ -8,26 +8,27 @@
 #include <cstdio>
 #include <span>
 
-#include "platform/web/web_backend.h"
 #include "platform/resources/dialog_layout.h"
 #include "platform/resources/embedded.h"
+#include "platform/web/web_backend.h"
 
 extern "C" {
 // dom.js
-void hc_dialog_create(std::uintptr_t handle, std::uintptr_t below, const char* caption, int width, int height);
+void hc_dialog_create(std::uintptr_t handle, std::uintptr_t below, const char* caption, int width,
+                      int height);
 void hc_dialog_show(std::uintptr_t handle);
 void hc_dialog_destroy(std::uintptr_t handle);
 void hc_dialog_set_caption(std::uintptr_t handle, const char* caption);
-void hc_control_create(std::uintptr_t dialog, std::uintptr_t handle, int kind, int id, int x, int y, int width,
-                       int height, const char* text, int flags);
+void hc_control_create(std::uintptr_t dialog, std::uintptr_t handle, int kind, int id, int x, int y,
+                       int width, int height, const char* text, int flags);
 void hc_control_set_text(std::uintptr_t handle, const char* text);
 void hc_control_set_name(std::uintptr_t handle, const char* name);
 void hc_image_put(std::uintptr_t handle, const std::uint8_t* rgba, int width, int height);
-void hc_bar_draw(std::uintptr_t handle, int minimum, int maximum, int position, int arrow, int thumbTop,
-                 int thumbLength, int pressed);
+void hc_bar_draw(std::uintptr_t handle, int minimum, int maximum, int position, int arrow,
+                 int thumbTop, int thumbLength, int pressed);
 void hc_focus(std::uintptr_t handle, int isBar);
-void hc_frame_put(std::uintptr_t dialog, const std::uint32_t* pixels, int pixelsWidth, int pixelsHeight, int x,
-                  int y, int left, int top, int width, int height);
+void hc_frame_put(std::uintptr_t dialog, const std::uint32_t* pixels, int pixelsWidth,
+                  int pixelsHeight, int x, int y, int left, int top, int width, int height);
 void hc_menu_show(std::uintptr_t dialog, int x, int y, const char* items);
 void hc_set_icon(const std::uint8_t* rgba, int width, int height);
 void hc_program_ended();
@@ -166,13 +167,14 @@ std::vector<std::uintptr_t>& BarsToDraw() {
 
 void DrawBarNow(const Control& control) {
   const ScrollBarModel& bar = control.bar;
-  hc_bar_draw(control.handle, bar.minimum(), bar.maximum(), bar.pos(), bar.ArrowLength(), bar.ThumbTop(),
-              bar.ThumbLength(), static_cast<int>(bar.pressed()));
+  hc_bar_draw(control.handle, bar.minimum(), bar.maximum(), bar.pos(), bar.ArrowLength(),
+              bar.ThumbTop(), bar.ThumbLength(), static_cast<int>(bar.pressed()));
 }
 
 void DrawBar(const Control& control) {
   auto& bars = BarsToDraw();
-  if (std::find(bars.begin(), bars.end(), control.handle) == bars.end()) bars.push_back(control.handle);
+  if (std::find(bars.begin(), bars.end(), control.handle) == bars.end())
+    bars.push_back(control.handle);
 }
 
 void DrawPendingBars() {
@@ -206,7 +208,8 @@ void NameBars(Window& window) {
     std::vector<Control*> bars;
     for (const auto& bar : window.controls) {
       if (bar->kind != Kind::kScrollBar) continue;
-      const bool below = bar->y >= label->y + label->height && bar->y - (label->y + label->height) < 16;
+      const bool below =
+          bar->y >= label->y + label->height && bar->y - (label->y + label->height) < 16;
       const bool within = bar->x + bar->width > label->x && bar->x < label->x + label->width;
       if (below && within) bars.push_back(bar.get());
     }
@@ -221,8 +224,10 @@ void NameBars(Window& window) {
       }
     }
     if (bars.empty() || words.size() != bars.size()) continue;
-    std::sort(bars.begin(), bars.end(), [](const Control* a, const Control* b) { return a->x < b->x; });
-    for (std::size_t i = 0; i < bars.size(); ++i) hc_control_set_name(bars[i]->handle, words[i].c_str());
+    std::sort(bars.begin(), bars.end(),
+              [](const Control* a, const Control* b) { return a->x < b->x; });
+    for (std::size_t i = 0; i < bars.size(); ++i)
+      hc_control_set_name(bars[i]->handle, words[i].c_str());
   }
 }
 
@@ -242,7 +247,8 @@ void BuildControl(Window& window, const resources::DialogControl& item) {
   c.enabled = (item.style & kWsDisabled) == 0;
   c.tabStop = (item.style & kWsTabStop) != 0;
   c.groupStart = (item.style & kWsGroup) != 0 || window.controls.empty();
-  const std::string text = item.title.isOrdinal ? std::string() : resources::ToUtf8(item.title.text);
+  const std::string text =
+      item.title.isOrdinal ? std::string() : resources::ToUtf8(item.title.text);
   std::u16string className;
   for (const char16_t ch : item.className) className += (ch >= u'a' && ch <= u'z') ? ch - 32 : ch;
   std::vector<std::uint8_t> image;
@@ -290,14 +296,15 @@ void BuildControl(Window& window, const resources::DialogControl& item) {
     Control* self = &c;
     c.bar.SetSink([self](UINT code, int position) {
       const std::uintptr_t wParam =
-          (code & 0xFFFFu) | (static_cast<std::uintptr_t>(static_cast<std::uint16_t>(position)) << 16);
+          (code & 0xFFFFu) |
+          (static_cast<std::uintptr_t>(static_cast<std::uint16_t>(position)) << 16);
       self->window->owner.WindowProc(WM_VSCROLL, wParam, static_cast<std::intptr_t>(self->handle));
     });
   }
   const int flags = (c.visible ? kFlagVisible : 0) | (c.enabled ? kFlagEnabled : 0) |
                     (c.defaultButton ? kFlagDefault : 0) | (c.tabStop ? kFlagTabStop : 0);
-  hc_control_create(window.handle, c.handle, static_cast<int>(c.kind), c.id, c.x, c.y, c.width, c.height,
-                    c.text.c_str(), flags);
+  hc_control_create(window.handle, c.handle, static_cast<int>(c.kind), c.id, c.x, c.y, c.width,
+                    c.height, c.text.c_str(), flags);
   if (!image.empty()) hc_image_put(c.handle, image.data(), imageWidth, imageHeight);
   if (c.kind == Kind::kScrollBar) DrawBar(c);
   Controls()[c.handle] = &c;
@@ -373,7 +380,8 @@ void OnKey(Window& window, bool down, int key, int modifiers) {
     return;
   }
   if (key == kVkTab) {
-    if (Control* next = NextTabStop(window, focus, (modifiers & kShift) != 0)) SetFocus(window, next);
+    if (Control* next = NextTabStop(window, focus, (modifiers & kShift) != 0))
+      SetFocus(window, next);
     return;
   }
   if (focus != nullptr && focus->kind == Kind::kScrollBar) {
@@ -385,7 +393,8 @@ void OnKey(Window& window, bool down, int key, int modifiers) {
   }
   if (key == kVkLeft || key == kVkUp || key == kVkRight || key == kVkDown) {
     const Control* from = focus != nullptr ? focus : NextTabStop(window, nullptr, false);
-    if (Control* next = NextEligible(window, from, key == kVkLeft || key == kVkUp)) SetFocus(window, next);
+    if (Control* next = NextEligible(window, from, key == kVkLeft || key == kVkUp))
+      SetFocus(window, next);
     return;
   }
   if (key == kVkSpace) {
@@ -446,7 +455,8 @@ void RunRepeats() {
   Window* top = g_top;
   for (std::size_t i = 0; i < top->controls.size() && g_top == top; ++i) {
     Control& control = *top->controls[i];
-    if (control.kind == Kind::kScrollBar && control.bar.NextRepeat() >= 0 && control.bar.NextRepeat() <= now) {
+    if (control.kind == Kind::kScrollBar && control.bar.NextRepeat() >= 0 &&
+        control.bar.NextRepeat() <= now) {
       control.bar.Repeat(now);
     }
   }
@@ -497,7 +507,8 @@ void Dispatch(const Event& event) {
       Control* from = ControlById(*g_top, static_cast<int>(event.c));
       lParam = from != nullptr ? static_cast<std::intptr_t>(from->handle) : 0;
     }
-    g_top->owner.WindowProc(static_cast<UINT>(event.a), static_cast<std::uintptr_t>(event.b), lParam);
+    g_top->owner.WindowProc(static_cast<UINT>(event.a), static_cast<std::uintptr_t>(event.b),
+                            lParam);
     return;
   }
   if (g_top == nullptr) return;
@@ -505,21 +516,25 @@ void Dispatch(const Event& event) {
   switch (event.kind) {
     case EventKind::kClick: {
       Control* button = ControlOf(HandleOf(target));
-      if (button == nullptr || button->window != &top || button->kind != Kind::kPushButton || !button->enabled) return;
+      if (button == nullptr || button->window != &top || button->kind != Kind::kPushButton ||
+          !button->enabled)
+        return;
       SetFocus(top, button);
       SendCommand(top, button->id, BN_CLICKED, button->handle);
       return;
     }
     case EventKind::kFocus: {
       Control* control = ControlOf(HandleOf(target));
-      if (control != nullptr && control->window == &top && TakesFocus(*control)) top.focus = control;
+      if (control != nullptr && control->window == &top && TakesFocus(*control))
+        top.focus = control;
       return;
     }
     case EventKind::kBarDown:
     case EventKind::kBarMove:
     case EventKind::kBarUp: {
       Control* bar = ControlOf(HandleOf(target));
-      if (bar == nullptr || bar->window != &top || bar->kind != Kind::kScrollBar || !bar->enabled) return;
+      if (bar == nullptr || bar->window != &top || bar->kind != Kind::kScrollBar || !bar->enabled)
+        return;
       const int x = static_cast<int>(event.b);
       const int y = static_cast<int>(event.c);
       const std::uintptr_t handle = bar->handle;
@@ -536,7 +551,8 @@ void Dispatch(const Event& event) {
     case EventKind::kWheel: {
       // Each 120 of wheel delta over a bar, summed, is one line and its end.
       Control* bar = ControlOf(HandleOf(target));
-      if (bar == nullptr || bar->window != &top || bar->kind != Kind::kScrollBar || !bar->enabled) return;
+      if (bar == nullptr || bar->window != &top || bar->kind != Kind::kScrollBar || !bar->enabled)
+        return;
       const int delta = static_cast<int>(event.b);
       if ((delta > 0) != (bar->wheel > 0)) bar->wheel = 0;  // a turn the other way starts afresh
       bar->wheel += delta;
@@ -552,10 +568,12 @@ void Dispatch(const Event& event) {
     }
     case EventKind::kKeyDown:
     case EventKind::kKeyUp:
-      OnKey(top, event.kind == EventKind::kKeyDown, static_cast<int>(event.a), static_cast<int>(event.b));
+      OnKey(top, event.kind == EventKind::kKeyDown, static_cast<int>(event.a),
+            static_cast<int>(event.b));
       return;
     case EventKind::kContextMenu:
-      if (WindowOf(HandleOf(target)) == &top) ShowSystemMenu(top, static_cast<int>(event.b), static_cast<int>(event.c));
+      if (WindowOf(HandleOf(target)) == &top)
+        ShowSystemMenu(top, static_cast<int>(event.b), static_cast<int>(event.c));
       return;
     case EventKind::kClose:
       if (WindowOf(HandleOf(target)) == &top) top.owner.WindowProc(WM_SYSCOMMAND, SC_CLOSE, 0);
@@ -607,7 +625,8 @@ using webfw::Window;
 using webfw::WindowOf;
 
 // The page's way in: one event for the queue.
-extern "C" EMSCRIPTEN_KEEPALIVE void hc_post(int kind, double a, double b, double c, double d, double time) {
+extern "C" EMSCRIPTEN_KEEPALIVE void hc_post(int kind, double a, double b, double c, double d,
+                                             double time) {
   webfw::Queue().push_back(webfw::Event{static_cast<webfw::EventKind>(kind), a, b, c, d, time});
 }
 
@@ -790,14 +809,16 @@ std::intptr_t CDialog::DoModal() {
   w.handle = webfw::NewHandle();
   w.below = webfw::g_top;
   w.caption = resources::ToUtf8(dialogTemplate.caption);
-  const resources::PixelRect client = resources::MapDialogRect(0, 0, dialogTemplate.cx, dialogTemplate.cy);
+  const resources::PixelRect client =
+      resources::MapDialogRect(0, 0, dialogTemplate.cx, dialogTemplate.cy);
   w.width = client.width;
   w.height = client.height;
   w.client.assign(static_cast<std::size_t>(w.width) * w.height, 0xFFEFEFEFu);
   w.menuObject.m_hMenu = reinterpret_cast<HMENU>(w.handle);
   w.menu.push_back(webfw::MenuItem{false, SC_CLOSE, "&Cerrar\tAlt+F4"});
   webfw::Windows()[w.handle] = &w;
-  hc_dialog_create(w.handle, w.below != nullptr ? w.below->handle : 0, w.caption.c_str(), w.width, w.height);
+  hc_dialog_create(w.handle, w.below != nullptr ? w.below->handle : 0, w.caption.c_str(), w.width,
+                   w.height);
   for (const auto& control : dialogTemplate.controls) webfw::BuildControl(w, control);
   webfw::NameBars(w);
   m_hWnd = webfw::HandleOf(w.handle);
@@ -873,7 +894,9 @@ CPaintDC::CPaintDC(CWnd* window) : impl_(std::make_unique<Impl>()) {
 
 CPaintDC::~CPaintDC() = default;
 
-BOOL CPaintDC::DrawIcon(int /*x*/, int /*y*/, HICON icon) { return impl_->window != nullptr && icon != nullptr; }
+BOOL CPaintDC::DrawIcon(int /*x*/, int /*y*/, HICON icon) {
+  return impl_->window != nullptr && icon != nullptr;
+}
 
 // ---------------------------------------------------------------------------
 // The window surface: the dialog's software canvas, whose copied square goes
@@ -895,7 +918,8 @@ void webfw::WindowCanvas::CreateCanvas(int width, int height) {
 // The page's pixels are the bytes R, G, B, A; the canvas holds them so, with
 // every pen's red and blue swapped as it is made, and goes to the page as it
 // is. The background brush is a grey, the same either way.
-static_assert(kDarkGrey.r == kDarkGrey.b, "the background brush must read the same in either byte order");
+static_assert(kDarkGrey.r == kDarkGrey.b,
+              "the background brush must read the same in either byte order");
 
 DrawingSurface::Pen webfw::WindowCanvas::CreatePen(Rgb colour) {
   return SoftwareCanvas::CreatePen(Rgb{colour.b, colour.g, colour.r});
@@ -910,7 +934,8 @@ void webfw::WindowCanvas::CopyToWindow(int width, int height, int left, int top)
   const int x1 = std::min({width, width_, w.width - left});
   const int y1 = std::min({height, height_, w.height - top});
   if (x0 >= x1 || y0 >= y1) return;
-  hc_frame_put(w.handle, canvas(), kCanvasSize, kCanvasSize, x0, y0, left + x0, top + y0, x1 - x0, y1 - y0);
+  hc_frame_put(w.handle, canvas(), kCanvasSize, kCanvasSize, x0, y0, left + x0, top + y0, x1 - x0,
+               y1 - y0);
 }
 
 DrawingSurface& CWnd::GetWindowSurface() {

@@ -81,16 +81,25 @@ void ScrollBarModel::PointerDown(int x, int y, double now) {
   pointerY_ = y;
   part_ = HitTest(x, y);
   switch (part_) {
-    case BarPart::kLineUp: repeatCode_ = kScrollLineUp; break;
-    case BarPart::kLineDown: repeatCode_ = kScrollLineDown; break;
-    case BarPart::kPageUp: repeatCode_ = kScrollPageUp; break;
-    case BarPart::kPageDown: repeatCode_ = kScrollPageDown; break;
+    case BarPart::kLineUp:
+      repeatCode_ = kScrollLineUp;
+      break;
+    case BarPart::kLineDown:
+      repeatCode_ = kScrollLineDown;
+      break;
+    case BarPart::kPageUp:
+      repeatCode_ = kScrollPageUp;
+      break;
+    case BarPart::kPageDown:
+      repeatCode_ = kScrollPageDown;
+      break;
     case BarPart::kThumb:
       dragOffset_ = y - ThumbTop();
       dragging_ = true;
       trackPosition_ = pos_;
       return;
-    case BarPart::kNone: return;
+    case BarPart::kNone:
+      return;
   }
   repeatAt_ = now + kFirstRepeatMs;
   Send(repeatCode_, 0);
@@ -129,14 +138,27 @@ bool ScrollBarModel::KeyDown(int virtualKey) {
   uint32_t code = 0;
   switch (virtualKey) {
     case kVkUp:
-    case kVkLeft: code = kScrollLineUp; break;
+    case kVkLeft:
+      code = kScrollLineUp;
+      break;
     case kVkDown:
-    case kVkRight: code = kScrollLineDown; break;
-    case kVkPrior: code = kScrollPageUp; break;
-    case kVkNext: code = kScrollPageDown; break;
-    case kVkHome: code = kScrollTop; break;
-    case kVkEnd: code = kScrollBottom; break;
-    default: return false;
+    case kVkRight:
+      code = kScrollLineDown;
+      break;
+    case kVkPrior:
+      code = kScrollPageUp;
+      break;
+    case kVkNext:
+      code = kScrollPageDown;
+      break;
+    case kVkHome:
+      code = kScrollTop;
+      break;
+    case kVkEnd:
+      code = kScrollBottom;
+      break;
+    default:
+      return false;
   }
   if (part_ != BarPart::kNone) return true;  // the pointer's gesture goes first
   keyHeld_ = virtualKey;

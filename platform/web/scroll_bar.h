@@ -10,7 +10,14 @@
 
 namespace webfw {
 
-enum class BarPart : int { kNone = 0, kLineUp = 1, kPageUp = 2, kThumb = 3, kPageDown = 4, kLineDown = 5 };
+enum class BarPart : int {
+  kNone = 0,
+  kLineUp = 1,
+  kPageUp = 2,
+  kThumb = 3,
+  kPageDown = 4,
+  kLineDown = 5
+};
 
 // A vertical bar of width x height pixels with the Win32 control's gestures:
 // an arrow sends SB_LINEUP/SB_LINEDOWN, the trough SB_PAGEUP/SB_PAGEDOWN, both

@@ -17,7 +17,14 @@
 
 namespace webfw {
 
-enum class Kind : int { kPushButton = 1, kGroupBox = 2, kStatic = 3, kImage = 4, kScrollBar = 5, kOther = 6 };
+enum class Kind : int {
+  kPushButton = 1,
+  kGroupBox = 2,
+  kStatic = 3,
+  kImage = 4,
+  kScrollBar = 5,
+  kOther = 6
+};
 
 struct Window;
 
@@ -51,7 +58,8 @@ struct MenuItem {
 // from the canvas to the page, in the page's byte order (R, G, B, A).
 class WindowCanvas final : public SoftwareCanvas {
  public:
-  explicit WindowCanvas(Window& window) : SoftwareCanvas(WindowImage{nullptr, 0, 0, 0}), window_(window) {}
+  explicit WindowCanvas(Window& window)
+      : SoftwareCanvas(WindowImage{nullptr, 0, 0, 0}), window_(window) {}
 
   Pen CreatePen(Rgb colour) override;
   void OpenWindowSurface() override;
@@ -73,7 +81,8 @@ struct Window {
   std::string caption;
   int width = 0, height = 0;
   std::vector<std::unique_ptr<Control>> controls;
-  std::vector<std::uint32_t> client;  // the client area's background as last painted, bytes R, G, B, A
+  std::vector<std::uint32_t>
+      client;  // the client area's background as last painted, bytes R, G, B, A
   WindowCanvas canvas;
   std::vector<MenuItem> menu;
   CMenu menuObject;
@@ -91,11 +100,11 @@ HWND HandleOf(std::uintptr_t value);
 
 // What the page posts; the numbers are shared with dom.js.
 enum class EventKind : int {
-  kClick = 1,        // a: button handle
-  kBarDown = 2,      // a: bar handle, b, c: x, y in the bar
+  kClick = 1,    // a: button handle
+  kBarDown = 2,  // a: bar handle, b, c: x, y in the bar
   kBarMove = 3,
   kBarUp = 4,
-  kKeyDown = 5,      // a: virtual key, b: modifiers (1 Shift, 2 Ctrl, 4 Alt), c: repeat
+  kKeyDown = 5,  // a: virtual key, b: modifiers (1 Shift, 2 Ctrl, 4 Alt), c: repeat
   kKeyUp = 6,
   kContextMenu = 7,  // a: window handle, b, c: client x, y
   kMenuChoice = 8,   // a: window handle, b: command, 0 when dismissed

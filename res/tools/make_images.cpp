@@ -43,10 +43,12 @@ struct Rgb {
 
 // The 16 colours of the standard VGA palette; index 7 is the light grey
 // 192, 192, 192 of dialog faces.
+// clang-format off
 constexpr std::array<Rgb, 16> kVga = {{{0, 0, 0},       {128, 0, 0},   {0, 128, 0},   {128, 128, 0},
                                        {0, 0, 128},     {128, 0, 128}, {0, 128, 128}, {192, 192, 192},
                                        {128, 128, 128}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
                                        {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255}}};
+// clang-format on
 
 constexpr std::uint8_t kBlack = 0;
 constexpr std::uint8_t kLightGrey = 7;
@@ -78,9 +80,11 @@ std::uint8_t CubeIndex(int r, int g, int b) {
 struct Canvas {
   int width, height;
   std::vector<std::uint8_t> px;
-  Canvas(int w, int h, std::uint8_t fill) : width(w), height(h), px(static_cast<std::size_t>(w) * h, fill) {}
+  Canvas(int w, int h, std::uint8_t fill)
+      : width(w), height(h), px(static_cast<std::size_t>(w) * h, fill) {}
   void Set(int x, int y, std::uint8_t c) {
-    if (x >= 0 && y >= 0 && x < width && y < height) px[static_cast<std::size_t>(y) * width + x] = c;
+    if (x >= 0 && y >= 0 && x < width && y < height)
+      px[static_cast<std::size_t>(y) * width + x] = c;
   }
   std::uint8_t Get(int x, int y) const { return px[static_cast<std::size_t>(y) * width + x]; }
   // Both end points included; each point of the line is a pen x pen square
@@ -153,6 +157,7 @@ void PutPalette(Bytes& out, const std::vector<Rgb>& palette) {
 
 // ---- The axes legend -------------------------------------------------------
 
+// clang-format off
 Canvas AxesLegend() {
   Canvas c(75, 72, kLightGrey);
   c.Line(31, 45, 31, 8, kBlack);   // Z, up the screen
@@ -187,6 +192,7 @@ Canvas AxesLegend() {
           kBlack);
   return c;
 }
+// clang-format on
 
 Bytes BitmapFile(const Canvas& c) {
   Bytes bits = PackBottomUp(c, 8);
@@ -322,7 +328,8 @@ Bytes IconRgba(int size) {
     for (int x = 0; x < size; ++x) {
       const bool clear = IsCorner(x * 32 / size, y * 32 / size);
       const Rgb colour = clear ? Rgb{0, 0, 0} : palette[c.Get(x, y)];
-      rgba.insert(rgba.end(), {colour.r, colour.g, colour.b, static_cast<std::uint8_t>(clear ? 0 : 255)});
+      rgba.insert(rgba.end(),
+                  {colour.r, colour.g, colour.b, static_cast<std::uint8_t>(clear ? 0 : 255)});
     }
   return rgba;
 }
@@ -353,7 +360,8 @@ bool WriteFile(const std::string& path, const Bytes& bytes) {
   std::string tmp = path + ".tmp";
   {
     std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    f.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
     f.close();
     if (!f) {
       std::cerr << "make_res_images: cannot write " << tmp << "\n";
@@ -369,11 +377,13 @@ bool WriteFile(const std::string& path, const Bytes& bytes) {
 int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "--png") {
     const std::string sizeText = argv[2];
-    const bool digits = !sizeText.empty() && sizeText.size() <= 4 &&
-                        std::all_of(sizeText.begin(), sizeText.end(), [](char d) { return d >= '0' && d <= '9'; });
+    const bool digits =
+        !sizeText.empty() && sizeText.size() <= 4 &&
+        std::all_of(sizeText.begin(), sizeText.end(), [](char d) { return d >= '0' && d <= '9'; });
     const int size = digits ? std::stoi(sizeText) : 0;
     if (size < 16 || size > 1024) {
-      std::cerr << "make_res_images: the size must be a number from 16 to 1024, not \"" << sizeText << "\"\n";
+      std::cerr << "make_res_images: the size must be a number from 16 to 1024, not \"" << sizeText
+                << "\"\n";
       return 2;
     }
     return WritePng(argv[3], size) ? 0 : 1;
@@ -386,6 +396,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string dir = argv[1];
-  bool ok = WriteFile(dir + "/icon.ico", IconFile()) && WriteFile(dir + "/ejes.bmp", BitmapFile(AxesLegend()));
+  bool ok = WriteFile(dir + "/icon.ico", IconFile()) &&
+            WriteFile(dir + "/ejes.bmp", BitmapFile(AxesLegend()));
   return ok ? 0 : 1;
 }

@@ -28,13 +28,20 @@ struct ScrollCase {
 // viewer's bar table, so that a wrong row there shows.
 std::optional<RotationPlane> PlaneOf(std::optional<int> bar) {
   switch (bar.value_or(0)) {
-    case IDC_ROT_YZ: return RotationPlane::YZ;
-    case IDC_ROT_XZ: return RotationPlane::XZ;
-    case IDC_ROT_XY: return RotationPlane::XY;
-    case IDC_ROT_ZT: return RotationPlane::ZT;
-    case IDC_ROT_YT: return RotationPlane::YT;
-    case IDC_ROT_XT: return RotationPlane::XT;
-    default: return std::nullopt;
+    case IDC_ROT_YZ:
+      return RotationPlane::YZ;
+    case IDC_ROT_XZ:
+      return RotationPlane::XZ;
+    case IDC_ROT_XY:
+      return RotationPlane::XY;
+    case IDC_ROT_ZT:
+      return RotationPlane::ZT;
+    case IDC_ROT_YT:
+      return RotationPlane::YT;
+    case IDC_ROT_XT:
+      return RotationPlane::XT;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -44,7 +51,10 @@ int CountOf(const std::vector<std::string>& log, const std::string& what) {
 
 class ScrollTest : public ::testing::TestWithParam<ScrollCase> {
  protected:
-  void SetUp() override { ResetView(viewer, bars); bars.calls.clear(); }
+  void SetUp() override {
+    ResetView(viewer, bars);
+    bars.calls.clear();
+  }
 
   Viewer viewer{};
   RecordingBars bars;
@@ -75,7 +85,8 @@ TEST_P(ScrollTest, MovesTurnsSetsAndDraws) {
     EXPECT_EQ(viewer.view.showSection, 0);
   }
   EXPECT_EQ(std::memcmp(expected.polytope.vertices, viewer.polytope.vertices,
-                        sizeof viewer.polytope.vertices), 0);
+                        sizeof viewer.polytope.vertices),
+            0);
   if (c.barSetTo) {
     EXPECT_EQ(bars.calls, (std::vector<BarCall>{{"pos", *c.bar, *c.barSetTo, 0}}));
   } else {
@@ -91,17 +102,22 @@ INSTANTIATE_TEST_SUITE_P(
     Handlers, ScrollTest,
     ::testing::Values(
         ScrollCase{"RotationAtZeroLineUpStays", IDC_ROT_XY, 0, kScrollLineUp, 0, 0, {}, 0},
-        ScrollCase{"RotationAtTwoLineUpClampsWithoutTurn", IDC_ROT_YZ, 2, kScrollLineUp, 0, 0, {}, 0},
+        ScrollCase{
+            "RotationAtTwoLineUpClampsWithoutTurn", IDC_ROT_YZ, 2, kScrollLineUp, 0, 0, {}, 0},
         ScrollCase{"RotationAtFourLineUpTurns", IDC_ROT_XY, 4, kScrollLineUp, 0, 0, -4, 0},
         ScrollCase{"RotationLineDownTurns", IDC_ROT_XT, 100, kScrollLineDown, 0, 104, 4, 104},
         ScrollCase{"RotationAt716LineDownTurns", IDC_ROT_ZT, 716, kScrollLineDown, 0, 720, 4, 720},
-        ScrollCase{"RotationAt718LineDownClamps", IDC_ROT_ZT, 718, kScrollLineDown, 0, 720, {}, 720},
+        ScrollCase{
+            "RotationAt718LineDownClamps", IDC_ROT_ZT, 718, kScrollLineDown, 0, 720, {}, 720},
         ScrollCase{"RotationAt720LineDownStays", IDC_ROT_YT, 720, kScrollLineDown, 0, 720, {}, 720},
-        ScrollCase{"ThumbTrackAtTheSamePlaceTurnsByZero", IDC_ROT_XZ, 68, kScrollThumbTrack, 68, 68, 0, 68},
-        ScrollCase{"ThumbTrackTurnsByTheDifference", IDC_ROT_XZ, 68, kScrollThumbTrack, 20, 20, -48, 20},
-        ScrollCase{"ThumbPositionTurnsByTheDifference", IDC_ROT_YZ, 346, kScrollThumbPosition, 500, 500, 154, 500},
-        ScrollCase{"ThumbDifferenceWrapsInTwosComplement", IDC_ROT_XY, 32, kScrollThumbTrack, kMin, kMin,
-                   kMax - 31, kMin},
+        ScrollCase{"ThumbTrackAtTheSamePlaceTurnsByZero", IDC_ROT_XZ, 68, kScrollThumbTrack, 68, 68,
+                   0, 68},
+        ScrollCase{"ThumbTrackTurnsByTheDifference", IDC_ROT_XZ, 68, kScrollThumbTrack, 20, 20, -48,
+                   20},
+        ScrollCase{"ThumbPositionTurnsByTheDifference", IDC_ROT_YZ, 346, kScrollThumbPosition, 500,
+                   500, 154, 500},
+        ScrollCase{"ThumbDifferenceWrapsInTwosComplement", IDC_ROT_XY, 32, kScrollThumbTrack, kMin,
+                   kMin, kMax - 31, kMin},
         ScrollCase{"RotationPageUpDoesNothing", IDC_ROT_XY, 32, kScrollPageUp, 0, 32, {}, {}},
         ScrollCase{"RotationPageDownDoesNothing", IDC_ROT_XY, 32, kScrollPageDown, 0, 32, {}, {}},
         ScrollCase{"RotationTopDoesNothing", IDC_ROT_XY, 32, kScrollTop, 0, 32, {}, {}},
@@ -113,10 +129,17 @@ INSTANTIATE_TEST_SUITE_P(
         ScrollCase{"TrsNearUpperEndClamps", IDC_TRS, 468, kScrollLineDown, 0, 470, {}, 470},
         ScrollCase{"TrsThumbSetsTheOffset", IDC_TRS, 0, kScrollThumbTrack, -235, -235, {}, -235},
         ScrollCase{"TrsThumbHasNoClamp", IDC_TRS, 0, kScrollThumbPosition, 9999, 9999, {}, 9999},
-        ScrollCase{"TrsLineUpFromTheLowestIntegerDoesNotOverflow", IDC_TRS, kMin, kScrollLineUp, 0,
-                   -470, {}, -470},
+        ScrollCase{"TrsLineUpFromTheLowestIntegerDoesNotOverflow",
+                   IDC_TRS,
+                   kMin,
+                   kScrollLineUp,
+                   0,
+                   -470,
+                   {},
+                   -470},
         ScrollCase{"TrsEndScrollOnlySwitchesTheSectionOn", IDC_TRS, 15, kScrollEnd, 0, 15, {}, {}},
-        ScrollCase{"TrsTroughClickOnlySwitchesTheSectionOn", IDC_TRS, 15, kScrollPageDown, 0, 15, {}, {}},
+        ScrollCase{
+            "TrsTroughClickOnlySwitchesTheSectionOn", IDC_TRS, 15, kScrollPageDown, 0, 15, {}, {}},
         ScrollCase{"ButtonIdIsNotABar", IDC_PROYECCION, 0, kScrollLineDown, 0, 0, {}, {}},
         ScrollCase{"SectionButtonIdIsNotABar", IDC_SECCION, 0, kScrollThumbTrack, 50, 0, {}, {}},
         ScrollCase{"UnknownControl", 4242, 0, kScrollLineDown, 0, 0, {}, {}},
@@ -181,7 +204,8 @@ TEST_F(ButtonTest, InicializarResetsAndDraws) {
   EXPECT_EQ(bars.calls, freshBars.calls);
   EXPECT_EQ(std::memcmp(&fresh.view, &viewer.view, sizeof fresh.view), 0);
   EXPECT_EQ(std::memcmp(fresh.polytope.vertices, viewer.polytope.vertices,
-                        sizeof fresh.polytope.vertices), 0);
+                        sizeof fresh.polytope.vertices),
+            0);
   EXPECT_EQ(Frames(), 3);
 }
 

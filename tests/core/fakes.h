@@ -22,7 +22,9 @@ class RecordingBars final : public ScrollBars {
   void SetScrollRange(int id, int32_t minimum, int32_t maximum) override {
     calls.push_back({"range", id, minimum, maximum});
   }
-  void SetScrollPos(int id, int32_t position) override { calls.push_back({"pos", id, position, 0}); }
+  void SetScrollPos(int id, int32_t position) override {
+    calls.push_back({"pos", id, position, 0});
+  }
 
   std::vector<BarCall> calls;
 };

@@ -27,12 +27,22 @@ class FrameTest : public ::testing::Test {
 TEST_F(FrameTest, OperationsInOrderWithBothPictures) {
   viewer.view.showSection = 1;
   RenderFrame(viewer, surface);
-  const std::vector<std::string> expected = {
-      "pen red",        "pen white",      "open window",    "canvas 402x402",
-      "select white",   "select brush",   "rectangle 0,0,400,400",
-      "select white",   "lines",          "select red",     "lines",
-      "copy 400x400 to 150,70", "release canvas", "release window", "delete white",
-      "delete red"};
+  const std::vector<std::string> expected = {"pen red",
+                                             "pen white",
+                                             "open window",
+                                             "canvas 402x402",
+                                             "select white",
+                                             "select brush",
+                                             "rectangle 0,0,400,400",
+                                             "select white",
+                                             "lines",
+                                             "select red",
+                                             "lines",
+                                             "copy 400x400 to 150,70",
+                                             "release canvas",
+                                             "release window",
+                                             "delete white",
+                                             "delete red"};
   EXPECT_EQ(surface.log, expected);
 }
 

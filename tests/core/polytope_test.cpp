@@ -15,11 +15,13 @@ struct EdgeRow {
 };
 
 // Every edge, in table order.
+// clang-format off
 constexpr EdgeRow kEdges[32] = {
     {0, 1},   {0, 2},   {1, 3},   {2, 3},   {0, 4},   {1, 5},   {2, 6},   {3, 7},
     {4, 5},   {4, 6},   {5, 7},   {6, 7},   {0, 8},   {1, 9},   {2, 10},  {3, 11},
     {4, 12},  {5, 13},  {6, 14},  {7, 15},  {8, 9},   {8, 10},  {9, 11},  {10, 11},
     {8, 12},  {9, 13},  {10, 14}, {11, 15}, {12, 13}, {12, 14}, {13, 15}, {14, 15}};
+// clang-format on
 
 struct FaceRow {
   int corners[4];
@@ -27,6 +29,7 @@ struct FaceRow {
 };
 
 // Every face: its corners in order and its edges by slot.
+// clang-format off
 constexpr FaceRow kFaces[24] = {
     {{0, 1, 3, 2}, {0, 3, 1, 2}},        {{0, 1, 5, 4}, {0, 8, 4, 5}},
     {{0, 2, 6, 4}, {1, 9, 4, 6}},        {{1, 3, 7, 5}, {2, 10, 5, 7}},
@@ -40,6 +43,7 @@ constexpr FaceRow kFaces[24] = {
     {{8, 9, 11, 10}, {20, 23, 21, 22}},  {{8, 9, 13, 12}, {20, 28, 24, 25}},
     {{8, 10, 14, 12}, {21, 29, 24, 26}}, {{9, 11, 15, 13}, {22, 30, 25, 27}},
     {{10, 11, 15, 14}, {23, 31, 26, 27}}, {{12, 13, 15, 14}, {28, 31, 29, 30}}};
+// clang-format on
 
 TEST(BuildHypercube, CountsAndVerticesFollowTheBitRule) {
   static Polytope polytope{};

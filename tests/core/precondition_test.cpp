@@ -90,8 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCall{"FrameOfOneVertexMoreThanTheScratchCopy",
                    [] { RenderWithVertices(kProjectedCapacity + 1); },
                    "more vertices than the scratch copy holds"},
-        BrokenCall{"FrameOfAsManyVerticesAsTheTables",
-                   [] { RenderWithVertices(kTableCapacity); },
+        BrokenCall{"FrameOfAsManyVerticesAsTheTables", [] { RenderWithVertices(kTableCapacity); },
                    "more vertices than the scratch copy holds"},
         BrokenCall{"FrameOfANegativeVertexCount", [] { RenderWithVertices(-1); },
                    "more vertices than the scratch copy holds"},
@@ -101,13 +100,25 @@ INSTANTIATE_TEST_SUITE_P(
                    "an edge names no vertex"},
         BrokenCall{"ExtrudingTheHypercubeOnceMore", [] { ExtrudeCounts(kHypercubeCounts); },
                    "the extrusion would write past kTableCapacity"},
-        BrokenCall{"ExtrudingOneVertexPastTheVertexTable", [] { ExtrudeCounts({21, 0, 0}); },
+        BrokenCall{"ExtrudingOneVertexPastTheVertexTable",
+                   [] {
+                     ExtrudeCounts({21, 0, 0});
+                   },
                    "the extrusion would write past kTableCapacity"},
-        BrokenCall{"ExtrudingOneEdgePastTheEdgeTable", [] { ExtrudeCounts({2, 20, 0}); },
+        BrokenCall{"ExtrudingOneEdgePastTheEdgeTable",
+                   [] {
+                     ExtrudeCounts({2, 20, 0});
+                   },
                    "the extrusion would write past kTableCapacity"},
-        BrokenCall{"ExtrudingOneFacePastTheFaceTable", [] { ExtrudeCounts({2, 2, 20}); },
+        BrokenCall{"ExtrudingOneFacePastTheFaceTable",
+                   [] {
+                     ExtrudeCounts({2, 2, 20});
+                   },
                    "the extrusion would write past kTableCapacity"},
-        BrokenCall{"ExtrudingANegativeCount", [] { ExtrudeCounts({-1, 0, 0}); },
+        BrokenCall{"ExtrudingANegativeCount",
+                   [] {
+                     ExtrudeCounts({-1, 0, 0});
+                   },
                    "the extrusion would write past kTableCapacity"},
         BrokenCall{"SectionOfOneEdgeMoreThanTheTable", [] { SectionWithCounts(41, 24); },
                    "the polytope's counts lie outside its tables"},

@@ -26,7 +26,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ProjectionCase{"HalvedAtTZero", {{0, 100, -100, 200}}, {{400, 50, -50, 100}}},
                       ProjectionCase{"ThirdAtMinus400", {{-400, 300, 0, 0}}, {{400, 100, 0, 0}}},
                       ProjectionCase{"KeptInTheImageSpace", {{400, 7, -8, 9}}, {{400, 7, -8, 9}}},
-                      ProjectionCase{"FirstVertex", {{-200, -200, -200, -200}}, {{400, -80, -80, -80}}}),
+                      ProjectionCase{
+                          "FirstVertex", {{-200, -200, -200, -200}}, {{400, -80, -80, -80}}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(ProjectAlongX, ScalesYAndZAndLeavesT) {
@@ -58,8 +59,10 @@ TEST(Projections, VerticesThroughBothProjections) {
 }
 
 TEST(Projections, SecondCallLeavesEveryBitUnchanged) {
-  const Point4 samples[] = {{{-200, -200, -200, -200}}, {{200, 200, 200, 200}},
-                            {{13.7, -322.1, 101.25, 57.5}}, {{-399.9, 0.1, -0.3, 123.456}}};
+  const Point4 samples[] = {{{-200, -200, -200, -200}},
+                            {{200, 200, 200, 200}},
+                            {{13.7, -322.1, 101.25, 57.5}},
+                            {{-399.9, 0.1, -0.3, 123.456}}};
   for (const Point4& sample : samples) {
     Point4 once = sample;
     ProjectAlongT(once, once);

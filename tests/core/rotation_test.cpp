@@ -118,7 +118,8 @@ TEST(InitPlaneRotations, WritesTheFixedFrameWhateverTheMatricesHeld) {
     const PlaneRotation& m = rotations.planeRotations[IndexOf(plane)];
     for (int row = 0; row < 4; ++row) {
       for (int column = 0; column < 4; ++column) {
-        const bool inBlock = (row == axes.p || row == axes.q) && (column == axes.p || column == axes.q);
+        const bool inBlock =
+            (row == axes.p || row == axes.q) && (column == axes.p || column == axes.q);
         if (inBlock) continue;
         EXPECT_EQ(m.m[row][column], row == column ? 1.0 : 0.0);
       }

@@ -21,6 +21,7 @@ std::vector<std::pair<int, int>> EntriesOf(const SectionResult& section) {
   return entries;
 }
 
+// clang-format off
 const std::vector<std::pair<int, int>> kCubeEntries = {
     {0, 0},  {0, 1},  {1, 0},  {1, 2},  {4, 1},  {4, 3},  {5, 2},  {5, 3},
     {6, 0},  {6, 4},  {9, 1},  {9, 5},  {14, 2}, {14, 6}, {17, 3}, {17, 7},
@@ -35,6 +36,7 @@ class SectionTest : public ::testing::Test {
 
   Viewer viewer{};
 };
+// clang-format on
 
 TEST_F(SectionTest, MidCutInTheResetPoseIsACubeOnTheEdgesAlongT) {
   ComputeSection(viewer.polytope, 0, viewer.section);

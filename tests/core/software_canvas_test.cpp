@@ -86,8 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Reversed, the half at x = 3 is 1.5 and goes to 1.
         LineCase{"HalfGoesToTheSmallerYReversed", 4, 2, 0, 0, {{4, 2}, {3, 1}, {2, 1}, {1, 0}}},
         LineCase{"HalfGoesToTheSmallerX", 0, 0, 2, 4, {{0, 0}, {0, 1}, {1, 2}, {1, 3}}},
-        LineCase{"ShallowNegativeSlope", 0, 3, 6, 1,
-                 {{0, 3}, {1, 3}, {2, 2}, {3, 2}, {4, 2}, {5, 1}}},
+        LineCase{
+            "ShallowNegativeSlope", 0, 3, 6, 1, {{0, 3}, {1, 3}, {2, 2}, {3, 2}, {4, 2}, {5, 1}}},
         LineCase{"ThirdsRoundToNearest", 0, 0, 3, 1, {{0, 0}, {1, 0}, {2, 1}}}),
     [](const auto& info) { return info.param.name; });
 
@@ -120,7 +120,7 @@ TEST_F(CanvasTest, CopyLandsAtTheFramePositionAndTouchesNothingElse) {
       }
     }
   }
-  EXPECT_EQ(window[70 * 794 + 150], PackRgb(kWhite));  // top-left border pixel
+  EXPECT_EQ(window[70 * 794 + 150], PackRgb(kWhite));   // top-left border pixel
   EXPECT_EQ(window[469 * 794 + 549], PackRgb(kWhite));  // bottom-right border pixel
 }
 

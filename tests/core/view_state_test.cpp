@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "fakes.h"
-#include "viewer/controls.h"
 #include "viewer/control_ids.h"
+#include "viewer/controls.h"
 
 namespace {
 
@@ -60,20 +60,23 @@ TEST(ResetView, AfterAnyGesturesGivesTheFirstResetBitForBit) {
   RecordingSurface surface;
   ResetView(first, firstBars);
   ResetView(again, bars);
-  EXPECT_EQ(std::memcmp(first.polytope.vertices, again.polytope.vertices,
-                        sizeof first.polytope.vertices), 0);
+  EXPECT_EQ(
+      std::memcmp(first.polytope.vertices, again.polytope.vertices, sizeof first.polytope.vertices),
+      0);
 
   OnVScroll(again, bars, surface, kScrollThumbTrack, 100, IDC_ROT_XT);
   OnVScroll(again, bars, surface, kScrollLineDown, 0, IDC_ROT_ZT);
   OnVScroll(again, bars, surface, kScrollThumbTrack, -235, IDC_TRS);
   OnAmbos(again, surface);
-  ASSERT_NE(std::memcmp(first.polytope.vertices, again.polytope.vertices,
-                        sizeof first.polytope.vertices), 0);
+  ASSERT_NE(
+      std::memcmp(first.polytope.vertices, again.polytope.vertices, sizeof first.polytope.vertices),
+      0);
 
   bars.calls.clear();
   ResetView(again, bars);
-  EXPECT_EQ(std::memcmp(first.polytope.vertices, again.polytope.vertices,
-                        sizeof first.polytope.vertices), 0);
+  EXPECT_EQ(
+      std::memcmp(first.polytope.vertices, again.polytope.vertices, sizeof first.polytope.vertices),
+      0);
   EXPECT_EQ(std::memcmp(&first.view, &again.view, sizeof first.view), 0);
   EXPECT_EQ(bars.calls, firstBars.calls);
 }

@@ -93,23 +93,22 @@ TEST_P(GoldenFrame, MatchesPixelForPixel) {
   ExpectSameFrame(GetParam().events, Render(GetParam().events), Golden(GetParam().golden));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Frames, GoldenFrame,
-    ::testing::Values(GoldenCase{"first-frame", "first-frame"},
-                      GoldenCase{"both-off", "both-off"},
-                      GoldenCase{"section-c0", "section-c0"},
-                      GoldenCase{"ambos-c0", "ambos-c0"},
-                      GoldenCase{"cell-c200", "cell-c200"},
-                      GoldenCase{"turned-all-planes", "turned-all-planes"},
-                      // "Inicializar" brings the very first frame back.
-                      GoldenCase{"reset-after-gestures", "first-frame"}),
-    [](const auto& info) {
-      std::string name = info.param.events;
-      for (char& c : name) {
-        if (c == '-') c = '_';
-      }
-      return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Frames, GoldenFrame,
+                         ::testing::Values(GoldenCase{"first-frame", "first-frame"},
+                                           GoldenCase{"both-off", "both-off"},
+                                           GoldenCase{"section-c0", "section-c0"},
+                                           GoldenCase{"ambos-c0", "ambos-c0"},
+                                           GoldenCase{"cell-c200", "cell-c200"},
+                                           GoldenCase{"turned-all-planes", "turned-all-planes"},
+                                           // "Inicializar" brings the very first frame back.
+                                           GoldenCase{"reset-after-gestures", "first-frame"}),
+                         [](const auto& info) {
+                           std::string name = info.param.events;
+                           for (char& c : name) {
+                             if (c == '-') c = '_';
+                           }
+                           return name;
+                         });
 
 // The goldens themselves, checked against values worked out by hand from the
 // model, so that a wrong golden cannot pass unnoticed.
@@ -120,7 +119,9 @@ int CountOf(const Image& image, Rgb colour) {
   return count;
 }
 
-bool OnBorder(int x, int y) { return x == 0 || y == 0 || x == kFrameSize - 1 || y == kFrameSize - 1; }
+bool OnBorder(int x, int y) {
+  return x == 0 || y == 0 || x == kFrameSize - 1 || y == kFrameSize - 1;
+}
 
 // Column and row of a model point, both projections done naively from the
 // rounded coordinates: good to the pixel away from pixel edges.
@@ -131,8 +132,8 @@ std::pair<int, int> PixelOfPoint(double t, double x, double y, double z) {
 }
 
 TEST(GoldenContent, EveryFrameHasTheGreySquareWithItsWhiteBorder) {
-  for (const char* name : {"first-frame", "both-off", "section-c0", "ambos-c0", "cell-c200",
-                           "turned-all-planes"}) {
+  for (const char* name :
+       {"first-frame", "both-off", "section-c0", "ambos-c0", "cell-c200", "turned-all-planes"}) {
     const Image golden = Golden(name);
     ASSERT_EQ(golden.width, kFrameSize) << name;
     ASSERT_EQ(golden.height, kFrameSize) << name;
@@ -195,7 +196,8 @@ TEST(GoldenContent, RedLiesOverWhiteWhereTheyMeet) {
   const Image both = Golden("ambos-c0");
   for (int y = 0; y < kFrameSize; ++y) {
     for (int x = 0; x < kFrameSize; ++x) {
-      const uint32_t expected = section.At(x, y) == PackRgb(kRed) ? PackRgb(kRed) : wireframe.At(x, y);
+      const uint32_t expected =
+          section.At(x, y) == PackRgb(kRed) ? PackRgb(kRed) : wireframe.At(x, y);
       ASSERT_EQ(both.At(x, y), expected) << x << "," << y;
     }
   }

@@ -154,7 +154,8 @@ replay::Image RenderedFrame(const std::string& events) {
   struct Scratch {
     std::filesystem::path path;
     Scratch() {
-      std::string pattern = (std::filesystem::path(testing::TempDir()) / "none-shell-XXXXXX").string();
+      std::string pattern =
+          (std::filesystem::path(testing::TempDir()) / "none-shell-XXXXXX").string();
       if (mkdtemp(pattern.data()) != nullptr) path = pattern;
     }
     ~Scratch() {
@@ -182,7 +183,8 @@ replay::Image RenderedFrame(const std::string& events) {
 int DifferingPixels(const replay::Image& a, const replay::Image& b) {
   if (a.width != b.width || a.height != b.height) return -1;
   int count = 0;
-  for (std::size_t i = 0; i < a.pixels.size(); ++i) count += (a.pixels[i] & 0xFFFFFFu) != (b.pixels[i] & 0xFFFFFFu);
+  for (std::size_t i = 0; i < a.pixels.size(); ++i)
+    count += (a.pixels[i] & 0xFFFFFFu) != (b.pixels[i] & 0xFFFFFFu);
   return count;
 }
 
@@ -230,7 +232,8 @@ TEST_P(Dialogs, OpenWithCaptionSizeControlsAndFocusOnTheirIdokButton) {
 
 INSTANTIATE_TEST_SUITE_P(
     Templates, Dialogs,
-    testing::Values(DialogRow{"main", &RunMain, "Talvendo: Orvix - Hipercubo tetradimensional", 794, 548, 19},
+    testing::Values(DialogRow{"main", &RunMain, "Talvendo: Orvix - Hipercubo tetradimensional", 794,
+                              548, 19},
                     DialogRow{"about", &RunAbout, "Acerca de orvix", 411, 125, 4},
                     // The template says "Instrucciones"; the dialog renames itself.
                     DialogRow{"instructions", &RunInstructions, "INSTRUCCIONES", 557, 466, 2}),
@@ -243,12 +246,14 @@ TEST_F(NoneShell, ControlsKeepTheTemplatesPlacesInPixels) {
     nonefw::Rect rect;
   };
   // Dialog units through the 6 x 13 base units, rounded as MulDiv rounds.
+  // clang-format off
   const Row rows[] = {
       {IDOK, "BUTTON", {708, 505, 75, 23}},
       {IDC_ROT_XY, "SCROLLBAR", {674, 133, 15, 284}},
       {IDC_TRS, "SCROLLBAR", {579, 133, 15, 284}},
       {IDC_PROYECCION, "BUTTON", {30, 50, 75, 23}},
   };
+  // clang-format on
   auto ran = WhenDialogOpens([&](DialogRecord& dialog) {
     for (const Row& row : rows) {
       SCOPED_TRACE(row.id);
@@ -273,8 +278,9 @@ struct BarRow {
 // The seven bars as the dialog opens: TRS at 0 in -470..470, the rotations in
 // 0..720 at the initial pose's angles.
 const BarRow kInitialBars[] = {
-    {IDC_TRS, -470, 470, 0}, {IDC_ROT_YZ, 0, 720, 346}, {IDC_ROT_XZ, 0, 720, 68}, {IDC_ROT_XY, 0, 720, 32},
-    {IDC_ROT_ZT, 0, 720, 0}, {IDC_ROT_YT, 0, 720, 0},   {IDC_ROT_XT, 0, 720, 0},
+    {IDC_TRS, -470, 470, 0},  {IDC_ROT_YZ, 0, 720, 346}, {IDC_ROT_XZ, 0, 720, 68},
+    {IDC_ROT_XY, 0, 720, 32}, {IDC_ROT_ZT, 0, 720, 0},   {IDC_ROT_YT, 0, 720, 0},
+    {IDC_ROT_XT, 0, 720, 0},
 };
 
 TEST_F(NoneShell, DataExchangeBindsEachBarMemberToItsControlAndTheResetSetsThem) {
@@ -345,7 +351,8 @@ TEST_F(NoneShell, TheViewerReachesEachBarByItsIdAndNoOther) {
 
 TEST_F(NoneShell, InstructionsShowTheFixtureTextAndReadItBackOnOk) {
   std::string error;
-  const std::string expected = fixtures::ReadInstructions(INSTRUCTIONS_FIXTURE, HYPERCUBE_HOME_URL, &error);
+  const std::string expected =
+      fixtures::ReadInstructions(INSTRUCTIONS_FIXTURE, HYPERCUBE_HOME_URL, &error);
   ASSERT_FALSE(expected.empty()) << error;
   // Twice: the second opening builds the text anew rather than appending.
   for (int opening = 0; opening < 2; ++opening) {
@@ -388,7 +395,8 @@ TEST_P(Scrolls, ReachTheHandlerThroughTheMapAndTheFrameFollows) {
   const ScrollRow& row = GetParam();
   RecordingDlg dlg;
   auto ran = WhenDialogOpens([&](DialogRecord& dialog) {
-    const std::intptr_t from = row.bar > 0    ? reinterpret_cast<std::intptr_t>(Handle(dialog, row.bar))
+    const std::intptr_t from = row.bar > 0
+                                   ? reinterpret_cast<std::intptr_t>(Handle(dialog, row.bar))
                                : row.bar == 0 ? 0
                                               : 0x12345678;
     const int framesBefore = dialog.framesCopied;
@@ -399,7 +407,8 @@ TEST_P(Scrolls, ReachTheHandlerThroughTheMapAndTheFrameFollows) {
     EXPECT_EQ(View().rotationPos[IndexOf(RotationPlane::XY)], row.xy);
     EXPECT_EQ(View().rotationPos[IndexOf(RotationPlane::YT)], row.yt);
     EXPECT_EQ(View().showSection, row.section);
-    EXPECT_EQ(Control(dialog, IDC_ROT_XY).position, row.xyBar) << "the bar shows the angle, within its range";
+    EXPECT_EQ(Control(dialog, IDC_ROT_XY).position, row.xyBar)
+        << "the bar shows the angle, within its range";
     EXPECT_EQ(Control(dialog, IDC_TRS).position, row.cutOffset);
     EXPECT_EQ(dialog.framesCopied, framesBefore + 2) << "each scroll message ends in a frame";
     EXPECT_EQ(DifferingPixels(FrameOf(dialog), RenderedFrame(dlg.events)), 0);
@@ -410,17 +419,19 @@ TEST_P(Scrolls, ReachTheHandlerThroughTheMapAndTheFrameFollows) {
 
 INSTANTIATE_TEST_SUITE_P(
     Routing, Scrolls,
-    testing::Values(ScrollRow{"XyArrowDown", IDC_ROT_XY, SB_LINEDOWN, 0, 0, 36, 36, 0, 0},
-                    ScrollRow{"XyArrowUp", IDC_ROT_XY, SB_LINEUP, 0, 0, 28, 28, 0, 0},
-                    ScrollRow{"YtThumbTrack", IDC_ROT_YT, SB_THUMBTRACK, 100, 0, 32, 32, 100, 0},
-                    ScrollRow{"XyTroughMovesNothing", IDC_ROT_XY, SB_PAGEDOWN, 0, 0, 32, 32, 0, 0},
-                    ScrollRow{"TrsArrowUpTurnsTheSectionOn", IDC_TRS, SB_LINEUP, 0, -5, 32, 32, 0, 1},
-                    ScrollRow{"TrsThumbAtTheLimit", IDC_TRS, SB_THUMBPOSITION, -470, -470, 32, 32, 0, 1},
-                    // Positions travel in 16 bits and arrive sign-extended.
-                    ScrollRow{"XyThumbAtTheTopOf16Bits", IDC_ROT_XY, SB_THUMBTRACK, -0x8000, 0, -0x8000, 0, 0, 0},
-                    ScrollRow{"FromNoControl", 0, SB_LINEDOWN, 0, 0, 32, 32, 0, 0},
-                    ScrollRow{"FromAButton", IDC_AMBOS, SB_LINEDOWN, 0, 0, 32, 32, 0, 0},
-                    ScrollRow{"FromAHandleOfNoWindow", -1, SB_LINEDOWN, 0, 0, 32, 32, 0, 0}),
+    testing::Values(
+        ScrollRow{"XyArrowDown", IDC_ROT_XY, SB_LINEDOWN, 0, 0, 36, 36, 0, 0},
+        ScrollRow{"XyArrowUp", IDC_ROT_XY, SB_LINEUP, 0, 0, 28, 28, 0, 0},
+        ScrollRow{"YtThumbTrack", IDC_ROT_YT, SB_THUMBTRACK, 100, 0, 32, 32, 100, 0},
+        ScrollRow{"XyTroughMovesNothing", IDC_ROT_XY, SB_PAGEDOWN, 0, 0, 32, 32, 0, 0},
+        ScrollRow{"TrsArrowUpTurnsTheSectionOn", IDC_TRS, SB_LINEUP, 0, -5, 32, 32, 0, 1},
+        ScrollRow{"TrsThumbAtTheLimit", IDC_TRS, SB_THUMBPOSITION, -470, -470, 32, 32, 0, 1},
+        // Positions travel in 16 bits and arrive sign-extended.
+        ScrollRow{"XyThumbAtTheTopOf16Bits", IDC_ROT_XY, SB_THUMBTRACK, -0x8000, 0, -0x8000, 0, 0,
+                  0},
+        ScrollRow{"FromNoControl", 0, SB_LINEDOWN, 0, 0, 32, 32, 0, 0},
+        ScrollRow{"FromAButton", IDC_AMBOS, SB_LINEDOWN, 0, 0, 32, 32, 0, 0},
+        ScrollRow{"FromAHandleOfNoWindow", -1, SB_LINEDOWN, 0, 0, 32, 32, 0, 0}),
     [](const testing::TestParamInfo<ScrollRow>& info) { return std::string(info.param.name); });
 
 struct ClickRow {
@@ -461,11 +472,13 @@ TEST_P(Clicks, SwitchThePicturesAndTheFrameEqualsTheRenderers) {
 
 INSTANTIATE_TEST_SUITE_P(
     Routing, Clicks,
-    testing::Values(ClickRow{"ProyeccionTurnsTheProjectionOff", {IDC_PROYECCION}, 0, 0},
-                    ClickRow{"SeccionTurnsTheSectionOn", {IDC_SECCION}, 1, 1},
-                    ClickRow{"AmbosAfterProyeccionTurnsBothOn", {IDC_PROYECCION, IDC_AMBOS}, 1, 1},
-                    ClickRow{"SeccionAfterAmbosLeavesTheProjection", {IDC_AMBOS, IDC_SECCION}, 1, 0},
-                    ClickRow{"InicializarAfterGestures", {IDC_AMBOS, IDC_PROYECCION, 0, IDC_INICIALIZAR}, 1, 0}),
+    testing::Values(
+        ClickRow{"ProyeccionTurnsTheProjectionOff", {IDC_PROYECCION}, 0, 0},
+        ClickRow{"SeccionTurnsTheSectionOn", {IDC_SECCION}, 1, 1},
+        ClickRow{"AmbosAfterProyeccionTurnsBothOn", {IDC_PROYECCION, IDC_AMBOS}, 1, 1},
+        ClickRow{"SeccionAfterAmbosLeavesTheProjection", {IDC_AMBOS, IDC_SECCION}, 1, 0},
+        ClickRow{
+            "InicializarAfterGestures", {IDC_AMBOS, IDC_PROYECCION, 0, IDC_INICIALIZAR}, 1, 0}),
     [](const testing::TestParamInfo<ClickRow>& info) { return std::string(info.param.name); });
 
 TEST_F(NoneShell, MessagesNoMapHandlesGetDefaultHandlingAndChangeNothing) {
@@ -494,17 +507,22 @@ TEST_F(NoneShell, HostileScrollCodesMoveNothingAndFromTrsOnlySwitchTheSectionOn)
     const Viewer atStart = CViewerDlg::Model();
     for (int id : {IDC_ROT_YZ, IDC_ROT_XZ, IDC_ROT_XY, IDC_ROT_ZT, IDC_ROT_YT, IDC_ROT_XT}) {
       for (UINT code = 9; code <= 0xFFFF; code += 127) {
-        dlg.SendMessage(WM_VSCROLL, ScrollParam(code, 7), reinterpret_cast<std::intptr_t>(Handle(dialog, id)));
+        dlg.SendMessage(WM_VSCROLL, ScrollParam(code, 7),
+                        reinterpret_cast<std::intptr_t>(Handle(dialog, id)));
       }
     }
     EXPECT_EQ(View().showSection, 0);
     // Every 13th code from 9 and the last: each of them ends in a frame.
-    for (UINT code = 9; code <= 0xFFFF; code = code == 0xFFFF ? 0x10000 : std::min(code + 13, 0xFFFFu)) {
-      dlg.SendMessage(WM_VSCROLL, ScrollParam(code, -123), reinterpret_cast<std::intptr_t>(Handle(dialog, IDC_TRS)));
+    for (UINT code = 9; code <= 0xFFFF;
+         code = code == 0xFFFF ? 0x10000 : std::min(code + 13, 0xFFFFu)) {
+      dlg.SendMessage(WM_VSCROLL, ScrollParam(code, -123),
+                      reinterpret_cast<std::intptr_t>(Handle(dialog, IDC_TRS)));
     }
     EXPECT_EQ(View().showSection, 1);
     EXPECT_EQ(std::memcmp(&CViewerDlg::Model().polytope, &atStart.polytope, sizeof(Polytope)), 0);
-    EXPECT_EQ(std::memcmp(View().rotationPos, atStart.view.rotationPos, sizeof atStart.view.rotationPos), 0);
+    EXPECT_EQ(
+        std::memcmp(View().rotationPos, atStart.view.rotationPos, sizeof atStart.view.rotationPos),
+        0);
     EXPECT_EQ(View().cutOffset, atStart.view.cutOffset);
     EXPECT_EQ(Control(dialog, IDC_TRS).position, 0);
     // One message of the sweep stands for all of it in the renderer's replay.
@@ -543,11 +561,13 @@ TEST_F(NoneShell, EverySystemCommandWithTheAboutIdsHighBitsOpensAboutAndOthersDo
   int aboutOpenings = 0;
   auto ran = WhenDialogOpens([&](DialogRecord& dialog) {
     for (UINT id = 0x0010; id <= 0x001F; ++id) {
-      auto about = WhenDialogOpens([&](DialogRecord& box) { aboutOpenings += box.self.text == "Acerca de orvix"; });
+      auto about = WhenDialogOpens(
+          [&](DialogRecord& box) { aboutOpenings += box.self.text == "Acerca de orvix"; });
       dlg.SendMessage(WM_SYSCOMMAND, id, 0);
       EXPECT_TRUE(*about) << "no About box for " << id;
     }
-    for (UINT id : {0x0000u, 0x0001u, 0x000Fu, 0x0020u, 0x00F0u, 0xF000u, 0xF010u, 0xF030u, 0xFFFFu, 0xFFFFFFFFu}) {
+    for (UINT id : {0x0000u, 0x0001u, 0x000Fu, 0x0020u, 0x00F0u, 0xF000u, 0xF010u, 0xF030u, 0xFFFFu,
+                    0xFFFFFFFFu}) {
       dlg.SendMessage(WM_SYSCOMMAND, id, 0);
       EXPECT_FALSE(dialog.ended) << id;
       EXPECT_EQ(nonefw::ActiveDialog(), &dialog) << id;
@@ -570,11 +590,13 @@ TEST_F(NoneShell, RequestsForABoxWhileOneIsOpenAreIgnored) {
     std::uintptr_t wParam;
     const char* caption;
   };
+  // clang-format off
   const Way ways[] = {
       {"About button", WM_COMMAND, Clicked(IDC_ACERCA), "Acerca de orvix"},
       {"Instructions button", WM_COMMAND, Clicked(IDC_INSTRUCCIONES), "INSTRUCCIONES"},
       {"About item", WM_SYSCOMMAND, IDM_ABOUTBOX, "Acerca de orvix"},
   };
+  // clang-format on
   for (const Way& open : ways) {
     for (const Way& request : ways) {
       SCOPED_TRACE(std::string(open.name) + ", then " + request.name);
@@ -632,10 +654,18 @@ TEST_P(Closing, EachWayEndsTheDialogWithItsResult) {
   const ClosingRow& row = GetParam();
   auto ran = WhenDialogOpens([&](DialogRecord& dialog) {
     switch (row.way) {
-      case 0: ASSERT_TRUE(nonefw::Click(Handle(dialog, IDOK))); break;
-      case 1: ASSERT_TRUE(nonefw::Press(dialog, nonefw::Key::kEnter)); break;
-      case 2: ASSERT_TRUE(nonefw::Press(dialog, nonefw::Key::kEscape)); break;
-      default: ASSERT_TRUE(nonefw::ChooseSystemCommand(dialog, SC_CLOSE)); break;
+      case 0:
+        ASSERT_TRUE(nonefw::Click(Handle(dialog, IDOK)));
+        break;
+      case 1:
+        ASSERT_TRUE(nonefw::Press(dialog, nonefw::Key::kEnter));
+        break;
+      case 2:
+        ASSERT_TRUE(nonefw::Press(dialog, nonefw::Key::kEscape));
+        break;
+      default:
+        ASSERT_TRUE(nonefw::ChooseSystemCommand(dialog, SC_CLOSE));
+        break;
     }
     nonefw::DeliverPending();
     EXPECT_TRUE(dialog.ended);
@@ -650,13 +680,16 @@ std::vector<ClosingRow> ClosingRows() {
   const char* const ways[] = {"ByIdok", "ByEnter", "ByEsc", "ByCloseBox"};
   std::vector<ClosingRow> rows;
   for (const auto& [name, run] : dialogs) {
-    for (int way = 0; way < 4; ++way) rows.push_back({std::string(name) + ways[way], run, way, way < 2 ? IDOK : IDCANCEL});
+    for (int way = 0; way < 4; ++way)
+      rows.push_back({std::string(name) + ways[way], run, way, way < 2 ? IDOK : IDCANCEL});
   }
   return rows;
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, Closing, testing::ValuesIn(ClosingRows()),
-                         [](const testing::TestParamInfo<ClosingRow>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<ClosingRow>& info) {
+                           return info.param.name;
+                         });
 
 TEST_F(NoneShell, InitInstanceRunsTheMainDialogThatOwnsTheBoxesItOpens) {
   CWnd* mainDuringRun = nullptr;

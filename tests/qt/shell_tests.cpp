@@ -8,13 +8,13 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QFile>
-#include <QWheelEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cstring>
@@ -49,7 +49,8 @@ DialogWindow* TopDialog() {
   if (auto* modal = qobject_cast<DialogWindow*>(QApplication::activeModalWidget())) return modal;
   for (QWidget* widget : QApplication::topLevelWidgets()) {
     auto* window = qobject_cast<DialogWindow*>(widget);
-    if (window != nullptr && window->isMainWindow() && window->isVisible() && !window->ended()) return window;
+    if (window != nullptr && window->isMainWindow() && window->isVisible() && !window->ended())
+      return window;
   }
   return nullptr;
 }
@@ -170,7 +171,8 @@ int PixelsY(int units) { return (units * 13 + 4) / 8; }
 // failure) when it cannot be read.
 QString HelpText() {
   std::string error;
-  const std::string text = fixtures::ReadInstructions(INSTRUCTIONS_FIXTURE, HYPERCUBE_HOME_URL, &error);
+  const std::string text =
+      fixtures::ReadInstructions(INSTRUCTIONS_FIXTURE, HYPERCUBE_HOME_URL, &error);
   if (text.empty()) qWarning("%s", error.c_str());
   return QString::fromStdString(text);
 }
@@ -188,6 +190,7 @@ struct ControlRow {
   bool tabStop;
 };
 
+// clang-format off
 const ControlRow kControls[] = {
     {"main Cerrar", IDD_MAIN_DIALOG, 0, IDOK, "BUTTON", "qtfw::PushButtonWidget", "Cerrar", 472, 311, 50, 14, true},
     {"main bar YZ", IDD_MAIN_DIALOG, 1, IDC_ROT_YZ, "SCROLLBAR", "qtfw::ScrollBarWidget", nullptr, 411, 82, 10, 175, false},
@@ -217,6 +220,7 @@ const ControlRow kControls[] = {
     {"instructions Cerrar", IDD_INSTRUCCIONES, 0, IDOK, "BUTTON", "qtfw::PushButtonWidget", "Cerrar", 316, 267, 50, 14, true},
     {"instructions text", IDD_INSTRUCCIONES, 1, IDC_TEXTO, "STATIC", "QLabel", nullptr, 14, 12, 342, 247, false},
 };
+// clang-format on
 
 // Opens the dialog of a template modally and runs `body` inside it.
 std::intptr_t RunTemplate(int templateId, std::function<void(DialogWindow*)> body,
@@ -306,26 +310,34 @@ class ShellTest : public QObject {
 
 void ShellTest::templateControls_data() {
   QTest::addColumn<int>("row");
-  for (int i = 0; i < static_cast<int>(std::size(kControls)); ++i) QTest::newRow(kControls[i].name) << i;
+  for (int i = 0; i < static_cast<int>(std::size(kControls)); ++i)
+    QTest::newRow(kControls[i].name) << i;
 }
 
 void ShellTest::templateControls() {
   QFETCH(int, row);
   const ControlRow& expected = kControls[row];
   std::shared_ptr<bool> ran;
-  RunTemplate(expected.templateId, [&](DialogWindow* window) {
-    QVERIFY(static_cast<int>(window->controls().size()) > expected.index);
-    QWidget* widget = window->controls()[expected.index];
-    QCOMPARE(widget->property(qtfw::kControlIdProperty).toInt(), expected.id);
-    QCOMPARE(widget->property(qtfw::kControlClassProperty).toString(), QString::fromLatin1(expected.className));
-    QCOMPARE(QString::fromLatin1(widget->metaObject()->className()), QString::fromLatin1(expected.widget));
-    if (expected.text != nullptr) QCOMPARE(qtfw::TextOf(widget), QString::fromUtf8(expected.text));
-    const int width = expected.cx < 0 ? -expected.cx : PixelsX(expected.cx);
-    const int height = expected.cy < 0 ? -expected.cy : PixelsY(expected.cy);
-    QCOMPARE(widget->geometry(), QRect(PixelsX(expected.x), PixelsY(expected.y), width, height));
-    QVERIFY(widget->isVisible());
-    QCOMPARE(bool(widget->focusPolicy() & Qt::TabFocus), expected.tabStop);
-  }, &ran);
+  RunTemplate(
+      expected.templateId,
+      [&](DialogWindow* window) {
+        QVERIFY(static_cast<int>(window->controls().size()) > expected.index);
+        QWidget* widget = window->controls()[expected.index];
+        QCOMPARE(widget->property(qtfw::kControlIdProperty).toInt(), expected.id);
+        QCOMPARE(widget->property(qtfw::kControlClassProperty).toString(),
+                 QString::fromLatin1(expected.className));
+        QCOMPARE(QString::fromLatin1(widget->metaObject()->className()),
+                 QString::fromLatin1(expected.widget));
+        if (expected.text != nullptr)
+          QCOMPARE(qtfw::TextOf(widget), QString::fromUtf8(expected.text));
+        const int width = expected.cx < 0 ? -expected.cx : PixelsX(expected.cx);
+        const int height = expected.cy < 0 ? -expected.cy : PixelsY(expected.cy);
+        QCOMPARE(widget->geometry(),
+                 QRect(PixelsX(expected.x), PixelsY(expected.y), width, height));
+        QVERIFY(widget->isVisible());
+        QCOMPARE(bool(widget->focusPolicy() & Qt::TabFocus), expected.tabStop);
+      },
+      &ran);
   QVERIFY(*ran);
 }
 
@@ -336,9 +348,11 @@ void ShellTest::dialogSizesAndCaptions_data() {
   QTest::addColumn<int>("controls");
   QTest::newRow("main") << IDD_MAIN_DIALOG << QSize(794, 548)
                         << QStringLiteral("Talvendo: Orvix - Hipercubo tetradimensional") << 19;
-  QTest::newRow("about") << IDD_ABOUTBOX << QSize(411, 125) << QStringLiteral("Acerca de orvix") << 4;
+  QTest::newRow("about") << IDD_ABOUTBOX << QSize(411, 125) << QStringLiteral("Acerca de orvix")
+                         << 4;
   // The template says "Instrucciones"; the dialog renames itself when it opens.
-  QTest::newRow("instructions") << IDD_INSTRUCCIONES << QSize(557, 466) << QStringLiteral("INSTRUCCIONES") << 2;
+  QTest::newRow("instructions") << IDD_INSTRUCCIONES << QSize(557, 466)
+                                << QStringLiteral("INSTRUCCIONES") << 2;
 }
 
 void ShellTest::dialogSizesAndCaptions() {
@@ -347,22 +361,26 @@ void ShellTest::dialogSizesAndCaptions() {
   QFETCH(QString, caption);
   QFETCH(int, controls);
   std::shared_ptr<bool> ran;
-  RunTemplate(templateId, [&](DialogWindow* window) {
-    QCOMPARE(window->size(), size);
-    QCOMPARE(window->minimumSize(), size);  // a fixed size
-    QCOMPARE(window->maximumSize(), size);
-    QCOMPARE(window->windowTitle(), caption);
-    QCOMPARE(static_cast<int>(window->controls().size()), controls);
-  }, &ran);
+  RunTemplate(
+      templateId,
+      [&](DialogWindow* window) {
+        QCOMPARE(window->size(), size);
+        QCOMPARE(window->minimumSize(), size);  // a fixed size
+        QCOMPARE(window->maximumSize(), size);
+        QCOMPARE(window->windowTitle(), caption);
+        QCOMPARE(static_cast<int>(window->controls().size()), controls);
+      },
+      &ran);
   QVERIFY(*ran);
 }
 
 void ShellTest::focusAndTabOrder_data() {
   QTest::addColumn<int>("templateId");
   QTest::addColumn<QList<int>>("tabStops");
-  QTest::newRow("main") << IDD_MAIN_DIALOG
-                        << QList<int>{IDOK, IDC_PROYECCION, IDC_SECCION, IDC_AMBOS, IDC_INICIALIZAR,
-                                      IDC_ACERCA, IDC_INSTRUCCIONES};
+  QTest::newRow("main")
+      << IDD_MAIN_DIALOG
+      << QList<int>{IDOK,       IDC_PROYECCION,   IDC_SECCION, IDC_AMBOS, IDC_INICIALIZAR,
+                    IDC_ACERCA, IDC_INSTRUCCIONES};
   QTest::newRow("about") << IDD_ABOUTBOX << QList<int>{IDOK};
   QTest::newRow("instructions") << IDD_INSTRUCCIONES << QList<int>{IDOK};
 }
@@ -371,13 +389,16 @@ void ShellTest::focusAndTabOrder() {
   QFETCH(int, templateId);
   QFETCH(QList<int>, tabStops);
   std::shared_ptr<bool> ran;
-  RunTemplate(templateId, [&](DialogWindow* window) {
-    QVERIFY(window->focusWidget() != nullptr);
-    QCOMPARE(window->focusWidget(), window->control(IDOK));  // "Cerrar" / "Aceptar"
-    QList<int> cycle;
-    for (QWidget* w : TabCycle(window)) cycle << w->property(qtfw::kControlIdProperty).toInt();
-    QCOMPARE(cycle, tabStops);
-  }, &ran);
+  RunTemplate(
+      templateId,
+      [&](DialogWindow* window) {
+        QVERIFY(window->focusWidget() != nullptr);
+        QCOMPARE(window->focusWidget(), window->control(IDOK));  // "Cerrar" / "Aceptar"
+        QList<int> cycle;
+        for (QWidget* w : TabCycle(window)) cycle << w->property(qtfw::kControlIdProperty).toInt();
+        QCOMPARE(cycle, tabStops);
+      },
+      &ran);
   QVERIFY(*ran);
 }
 
@@ -388,13 +409,18 @@ void ShellTest::viewerButtons_data() {
   QTest::addColumn<int>("projection");
   QTest::addColumn<int>("section");
   QTest::newRow("Proyeccion turns the projection off") << QList<int>{IDC_PROYECCION} << 0 << 0;
-  QTest::newRow("Proyeccion twice turns it on again") << QList<int>{IDC_PROYECCION, IDC_PROYECCION} << 1 << 0;
+  QTest::newRow("Proyeccion twice turns it on again")
+      << QList<int>{IDC_PROYECCION, IDC_PROYECCION} << 1 << 0;
   QTest::newRow("Seccion turns the section on") << QList<int>{IDC_SECCION} << 1 << 1;
-  QTest::newRow("Seccion twice turns it off again") << QList<int>{IDC_SECCION, IDC_SECCION} << 1 << 0;
-  QTest::newRow("Ambos after Proyeccion turns both on") << QList<int>{IDC_PROYECCION, IDC_AMBOS} << 1 << 1;
+  QTest::newRow("Seccion twice turns it off again")
+      << QList<int>{IDC_SECCION, IDC_SECCION} << 1 << 0;
+  QTest::newRow("Ambos after Proyeccion turns both on")
+      << QList<int>{IDC_PROYECCION, IDC_AMBOS} << 1 << 1;
   QTest::newRow("Ambos with both on changes nothing") << QList<int>{IDC_AMBOS, IDC_AMBOS} << 1 << 1;
-  QTest::newRow("Seccion after Ambos leaves the projection") << QList<int>{IDC_AMBOS, IDC_SECCION} << 1 << 0;
-  QTest::newRow("Inicializar after gestures") << QList<int>{IDC_AMBOS, IDC_PROYECCION, 0, IDC_INICIALIZAR} << 1 << 0;
+  QTest::newRow("Seccion after Ambos leaves the projection")
+      << QList<int>{IDC_AMBOS, IDC_SECCION} << 1 << 0;
+  QTest::newRow("Inicializar after gestures")
+      << QList<int>{IDC_AMBOS, IDC_PROYECCION, 0, IDC_INICIALIZAR} << 1 << 0;
 }
 
 void ShellTest::viewerButtons() {
@@ -406,7 +432,8 @@ void ShellTest::viewerButtons() {
     ScrollBarWidget* xy = Bar(window, IDC_ROT_XY);
     for (int click : clicks) {
       if (click == 0) {
-        QTest::mouseClick(xy, Qt::LeftButton, {}, xy->PartRect(QStyle::SC_ScrollBarAddLine).center());
+        QTest::mouseClick(xy, Qt::LeftButton, {},
+                          xy->PartRect(QStyle::SC_ScrollBarAddLine).center());
         QCOMPARE(dlg.BarById(IDC_ROT_XY)->GetScrollPos(), 36);
       } else {
         QTest::mouseClick(Button(window, click), Qt::LeftButton);
@@ -455,14 +482,17 @@ void ShellTest::instructionsText() {
     QString shown;
     QString caption;
     std::shared_ptr<bool> ran;
-    RunTemplate(IDD_INSTRUCCIONES, [&](DialogWindow* window) {
-      shown = qtfw::TextOf(window->control(IDC_TEXTO));
-      caption = window->windowTitle();
-      auto* label = qobject_cast<QLabel*>(window->control(IDC_TEXTO));
-      QVERIFY(label != nullptr);
-      QVERIFY(label->wordWrap());
-      QCOMPARE(label->textFormat(), Qt::PlainText);
-    }, &ran);
+    RunTemplate(
+        IDD_INSTRUCCIONES,
+        [&](DialogWindow* window) {
+          shown = qtfw::TextOf(window->control(IDC_TEXTO));
+          caption = window->windowTitle();
+          auto* label = qobject_cast<QLabel*>(window->control(IDC_TEXTO));
+          QVERIFY(label != nullptr);
+          QVERIFY(label->wordWrap());
+          QCOMPARE(label->textFormat(), Qt::PlainText);
+        },
+        &ran);
     QVERIFY(*ran);
     QCOMPARE(caption, QStringLiteral("INSTRUCCIONES"));
     QCOMPARE(shown, HelpText());
@@ -479,7 +509,8 @@ void ShellTest::systemMenuItemOpensAbout() {
     QTimer::singleShot(50, [&] {
       auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
       if (menu == nullptr) return;
-      for (QAction* action : menu->actions()) items << (action->isSeparator() ? QStringLiteral("-") : action->text());
+      for (QAction* action : menu->actions())
+        items << (action->isSeparator() ? QStringLiteral("-") : action->text());
       QTest::keyClick(menu, Qt::Key_A);  // the item's mnemonic
     });
     // A right click in the free space between the left column and the frame.
@@ -490,7 +521,8 @@ void ShellTest::systemMenuItemOpensAbout() {
   dlg.DoModal();
   QVERIFY(*ran);
   QVERIFY(items.size() >= 2);
-  QCOMPARE(items.mid(items.size() - 2), (QStringList{QStringLiteral("-"), QStringLiteral("&Acerca de orvix...")}));
+  QCOMPARE(items.mid(items.size() - 2),
+           (QStringList{QStringLiteral("-"), QStringLiteral("&Acerca de orvix...")}));
   QCOMPARE(aboutCaption, QStringLiteral("Acerca de orvix"));
 }
 
@@ -520,11 +552,16 @@ void ShellTest::closingWays_data() {
   QTest::addColumn<QString>("way");
   QTest::addColumn<int>("result");
   for (int id : {IDD_MAIN_DIALOG, IDD_ABOUTBOX, IDD_INSTRUCCIONES}) {
-    const QByteArray name = id == IDD_MAIN_DIALOG ? "main" : id == IDD_ABOUTBOX ? "about" : "instructions";
-    QTest::newRow((name + " by its IDOK button").constData()) << id << QStringLiteral("button") << int(IDOK);
+    const QByteArray name = id == IDD_MAIN_DIALOG ? "main"
+                            : id == IDD_ABOUTBOX  ? "about"
+                                                  : "instructions";
+    QTest::newRow((name + " by its IDOK button").constData())
+        << id << QStringLiteral("button") << int(IDOK);
     QTest::newRow((name + " by Enter").constData()) << id << QStringLiteral("enter") << int(IDOK);
-    QTest::newRow((name + " by Esc").constData()) << id << QStringLiteral("escape") << int(IDCANCEL);
-    QTest::newRow((name + " by the close box").constData()) << id << QStringLiteral("close") << int(IDCANCEL);
+    QTest::newRow((name + " by Esc").constData())
+        << id << QStringLiteral("escape") << int(IDCANCEL);
+    QTest::newRow((name + " by the close box").constData())
+        << id << QStringLiteral("close") << int(IDCANCEL);
   }
 }
 
@@ -534,18 +571,21 @@ void ShellTest::closingWays() {
   QFETCH(int, result);
   bool endedByTheWay = false;
   std::shared_ptr<bool> ran;
-  const std::intptr_t returned = RunTemplate(templateId, [&](DialogWindow* window) {
-    if (way == u"button") {
-      QTest::mouseClick(window->control(IDOK), Qt::LeftButton);
-    } else if (way == u"enter") {
-      QTest::keyClick(window->focusWidget(), Qt::Key_Return);
-    } else if (way == u"escape") {
-      QTest::keyClick(window->focusWidget(), Qt::Key_Escape);
-    } else {
-      window->close();
-    }
-    endedByTheWay = window->ended();
-  }, &ran);
+  const std::intptr_t returned = RunTemplate(
+      templateId,
+      [&](DialogWindow* window) {
+        if (way == u"button") {
+          QTest::mouseClick(window->control(IDOK), Qt::LeftButton);
+        } else if (way == u"enter") {
+          QTest::keyClick(window->focusWidget(), Qt::Key_Return);
+        } else if (way == u"escape") {
+          QTest::keyClick(window->focusWidget(), Qt::Key_Escape);
+        } else {
+          window->close();
+        }
+        endedByTheWay = window->ended();
+      },
+      &ran);
   QVERIFY(*ran);
   QVERIFY(endedByTheWay);
   QCOMPARE(returned, static_cast<std::intptr_t>(result));
@@ -615,7 +655,8 @@ void ShellTest::troughClick() {
     QTest::mouseClick(xy, Qt::LeftButton, {}, below.center());
     const QRect above = xy->PartRect(QStyle::SC_ScrollBarSubPage);
     QTest::mouseClick(xy, Qt::LeftButton, {}, above.center());
-    QCOMPARE(Codes(dlg.scrolls), (std::vector<UINT>{SB_PAGEDOWN, SB_ENDSCROLL, SB_PAGEUP, SB_ENDSCROLL}));
+    QCOMPARE(Codes(dlg.scrolls),
+             (std::vector<UINT>{SB_PAGEDOWN, SB_ENDSCROLL, SB_PAGEUP, SB_ENDSCROLL}));
     QCOMPARE(xy->value(), 32);  // nothing moves, the thumb included
     QCOMPARE(View().rotationPos[IndexOf(RotationPlane::XY)], 32);
   });
@@ -757,20 +798,23 @@ void ShellTest::frameBesideTheLastKeepsBoth() {
     frameAt(250, 250);
     surface.DeletePen(white);
     QTest::qWait(50);
-    const QImage screen =
-        window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage screen = window->screen()
+                              ->grabWindow(window->winId())
+                              .toImage()
+                              .convertToFormat(QImage::Format_RGB32);
     const QImage& client = window->clientImage();
     struct Probe {
       const char* what;
       QPoint at;
       QRgb colour;
     };
-    for (const Probe& probe : {Probe{"first frame's corner", {200, 200}, qRgb(255, 255, 255)},
-                               Probe{"first frame's inside", {201, 201}, qRgb(64, 64, 64)},
-                               Probe{"first frame's far edge, under the second", {299, 299}, qRgb(64, 64, 64)},
-                               Probe{"second frame's corner", {250, 250}, qRgb(255, 255, 255)},
-                               Probe{"second frame's far corner", {349, 349}, qRgb(255, 255, 255)},
-                               Probe{"second frame's inside", {348, 348}, qRgb(64, 64, 64)}}) {
+    for (const Probe& probe :
+         {Probe{"first frame's corner", {200, 200}, qRgb(255, 255, 255)},
+          Probe{"first frame's inside", {201, 201}, qRgb(64, 64, 64)},
+          Probe{"first frame's far edge, under the second", {299, 299}, qRgb(64, 64, 64)},
+          Probe{"second frame's corner", {250, 250}, qRgb(255, 255, 255)},
+          Probe{"second frame's far corner", {349, 349}, qRgb(255, 255, 255)},
+          Probe{"second frame's inside", {348, 348}, qRgb(64, 64, 64)}}) {
       QVERIFY2(client.pixel(probe.at) == probe.colour, probe.what);
       QVERIFY2(screen.pixel(probe.at) == probe.colour, probe.what);
     }
@@ -802,8 +846,13 @@ void ShellTest::frameOutsidePaintReachesTheScreen() {
     const int paintsBefore = dlg.paints;
     dlg.SendMessage(WM_COMMAND, IDC_AMBOS | (BN_CLICKED << 16), 0);
     QTest::qWait(50);
-    const QImage screen = window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
-    QCOMPARE(DifferingPixels(screen.copy(150, 70, 400, 400), RenderedFrame(QStringLiteral("click 1009\n"))), 0);
+    const QImage screen = window->screen()
+                              ->grabWindow(window->winId())
+                              .toImage()
+                              .convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(DifferingPixels(screen.copy(150, 70, 400, 400),
+                             RenderedFrame(QStringLiteral("click 1009\n"))),
+             0);
     QCOMPARE(dlg.paints, paintsBefore);  // the frame was not painted again for this
   });
   dlg.DoModal();
@@ -853,10 +902,13 @@ void ShellTest::hostileScrollMessages() {
     };
     auto send = [&](UINT code, int pos, QWidget* from) {
       const std::uintptr_t wParam = (code & 0xFFFF) | (std::uintptr_t(std::uint16_t(pos)) << 16);
-      dlg.SendMessage(WM_VSCROLL, wParam, reinterpret_cast<std::intptr_t>(from != nullptr ? qtfw::HandleOf(from) : nullptr));
+      dlg.SendMessage(
+          WM_VSCROLL, wParam,
+          reinterpret_cast<std::intptr_t>(from != nullptr ? qtfw::HandleOf(from) : nullptr));
     };
     // No sending control, and a control that is no bar of ours.
-    for (UINT code : {UINT(SB_LINEUP), UINT(SB_LINEDOWN), UINT(SB_THUMBTRACK), UINT(SB_THUMBPOSITION)}) {
+    for (UINT code :
+         {UINT(SB_LINEUP), UINT(SB_LINEDOWN), UINT(SB_THUMBTRACK), UINT(SB_THUMBPOSITION)}) {
       send(code, 100, nullptr);
       send(code, 100, Button(window, IDC_PROYECCION));
       send(code, 100, window->control(IDOK));
@@ -924,7 +976,8 @@ void ShellTest::hostileSystemCommands() {
         if (inner->windowTitle() == u"Acerca de orvix") ++aboutOpenings;
       });
       dlg.SendMessage(WM_SYSCOMMAND, id, 0);
-      QVERIFY2(*about, qPrintable(QStringLiteral("no About box for 0x%1").arg(id, 4, 16, QChar(u'0'))));
+      QVERIFY2(*about,
+               qPrintable(QStringLiteral("no About box for 0x%1").arg(id, 4, 16, QChar(u'0'))));
     }
     // Other commands get default handling: nothing opens, nothing closes.
     for (UINT id : {0x0000u, 0x0001u, 0x000Fu, 0x0020u, 0x00F0u, 0xF000u, 0xF010u, 0xF020u, 0xF030u,
@@ -949,11 +1002,15 @@ enum BoxRequest { kAboutButton, kInstructionsButton, kAboutItem };
 
 void RequestBox(CViewerDlg& dlg, int request) {
   switch (request) {
-    case kAboutButton: dlg.SendMessage(WM_COMMAND, IDC_ACERCA | (BN_CLICKED << 16), 0); break;
+    case kAboutButton:
+      dlg.SendMessage(WM_COMMAND, IDC_ACERCA | (BN_CLICKED << 16), 0);
+      break;
     case kInstructionsButton:
       dlg.SendMessage(WM_COMMAND, IDC_INSTRUCCIONES | (BN_CLICKED << 16), 0);
       break;
-    default: dlg.SendMessage(WM_SYSCOMMAND, IDM_ABOUTBOX, 0); break;
+    default:
+      dlg.SendMessage(WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
+      break;
   }
 }
 
@@ -1034,8 +1091,9 @@ struct KeyStep {
 
 // The steps of tests/fixtures/key_steps.txt.
 std::vector<KeyStep> KeySteps() {
-  static const char* const kCodes[] = {"SB_LINEUP", "SB_LINEDOWN", "SB_PAGEUP", "SB_PAGEDOWN", "SB_THUMBPOSITION",
-                                       "SB_THUMBTRACK", "SB_TOP", "SB_BOTTOM", "SB_ENDSCROLL"};
+  static const char* const kCodes[] = {"SB_LINEUP",   "SB_LINEDOWN",      "SB_PAGEUP",
+                                       "SB_PAGEDOWN", "SB_THUMBPOSITION", "SB_THUMBTRACK",
+                                       "SB_TOP",      "SB_BOTTOM",        "SB_ENDSCROLL"};
   std::vector<KeyStep> steps;
   QFile file(QStringLiteral(KEY_STEPS));
   if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return steps;
@@ -1046,10 +1104,12 @@ std::vector<KeyStep> KeySteps() {
     if (line.isEmpty() || line.startsWith(u'#')) continue;
     const QStringList fields = line.split(u'|');
     if (fields.size() != 3) continue;
-    KeyStep step{number, fields[0].simplified().split(u' '), fields[1].trimmed().toInt(), QString()};
+    KeyStep step{number, fields[0].simplified().split(u' '), fields[1].trimmed().toInt(),
+                 QString()};
     for (const QString& event : fields[2].split(u';', Qt::SkipEmptyParts)) {
       QString normal = event.simplified();
-      for (int code = 0; code < 9; ++code) normal.replace(QString::fromLatin1(kCodes[code]), QString::number(code));
+      for (int code = 0; code < 9; ++code)
+        normal.replace(QString::fromLatin1(kCodes[code]), QString::number(code));
       step.events += normal + u'\n';
     }
     steps.push_back(step);
@@ -1059,6 +1119,7 @@ std::vector<KeyStep> KeySteps() {
 
 // An xdotool key name as a Qt key press.
 bool KeyOf(const QString& name, Qt::Key* key, Qt::KeyboardModifiers* modifiers) {
+  // clang-format off
   static const std::pair<const char*, Qt::Key> kKeys[] = {
       {"Up", Qt::Key_Up},       {"Down", Qt::Key_Down},     {"Left", Qt::Key_Left},   {"Right", Qt::Key_Right},
       {"Prior", Qt::Key_PageUp}, {"Next", Qt::Key_PageDown}, {"Home", Qt::Key_Home},   {"End", Qt::Key_End},
@@ -1120,6 +1181,7 @@ void ShellTest::keyStepsAsUnderWine() {
       frames.emplace_back(step.line, FrameInWindow(window));
     }
   });
+  // clang-format on
   dlg.DoModal();
   QVERIFY(*ran);
   for (size_t i = 0; i < frames.size(); ++i) {
@@ -1130,12 +1192,15 @@ void ShellTest::keyStepsAsUnderWine() {
 
 void ShellTest::enterOnAFocusedBarIsTheDefaultButton() {
   std::shared_ptr<bool> ran;
-  const std::intptr_t result = RunTemplate(IDD_MAIN_DIALOG, [](DialogWindow* window) {
-    QTest::keyClick(window->focusWidget(), Qt::Key_Down);
-    QCOMPARE(window->focusWidget(), window->control(IDC_ROT_YZ));
-    QTest::keyClick(window->focusWidget(), Qt::Key_Return);
-    QVERIFY(window->ended());
-  }, &ran);
+  const std::intptr_t result = RunTemplate(
+      IDD_MAIN_DIALOG,
+      [](DialogWindow* window) {
+        QTest::keyClick(window->focusWidget(), Qt::Key_Down);
+        QCOMPARE(window->focusWidget(), window->control(IDC_ROT_YZ));
+        QTest::keyClick(window->focusWidget(), Qt::Key_Return);
+        QVERIFY(window->ended());
+      },
+      &ran);
   QVERIFY(*ran);
   QCOMPARE(result, std::intptr_t(IDOK));
 }
@@ -1160,7 +1225,8 @@ void ShellTest::barKeysRepeatAndEnd() {
   });
   dlg.DoModal();
   QVERIFY(*ran);
-  QCOMPARE(Codes(dlg.scrolls), (std::vector<UINT>{SB_LINEDOWN, SB_LINEDOWN, SB_LINEDOWN, SB_ENDSCROLL}));
+  QCOMPARE(Codes(dlg.scrolls),
+           (std::vector<UINT>{SB_LINEDOWN, SB_LINEDOWN, SB_LINEDOWN, SB_ENDSCROLL}));
   for (const auto& scroll : dlg.scrolls) QCOMPARE(scroll.id, std::optional<int>(IDC_ROT_XZ));
 }
 
@@ -1190,17 +1256,24 @@ void ShellTest::wheelOverTheBars_data() {
   QTest::addColumn<int>("bar");
   QTest::addColumn<QList<int>>("deltas");
   QTest::addColumn<QList<int>>("codes");
-  const QList<int> ids{IDC_TRS, IDC_ROT_YZ, IDC_ROT_XZ, IDC_ROT_XY, IDC_ROT_ZT, IDC_ROT_YT, IDC_ROT_XT};
+  const QList<int> ids{IDC_TRS,    IDC_ROT_YZ, IDC_ROT_XZ, IDC_ROT_XY,
+                       IDC_ROT_ZT, IDC_ROT_YT, IDC_ROT_XT};
   for (int id : ids) {
     const QByteArray name = QByteArray::number(id);
-    QTest::newRow((name + " one notch away").constData()) << id << QList<int>{120} << QList<int>{SB_LINEUP, SB_ENDSCROLL};
-    QTest::newRow((name + " one notch toward").constData()) << id << QList<int>{-120} << QList<int>{SB_LINEDOWN, SB_ENDSCROLL};
+    QTest::newRow((name + " one notch away").constData())
+        << id << QList<int>{120} << QList<int>{SB_LINEUP, SB_ENDSCROLL};
+    QTest::newRow((name + " one notch toward").constData())
+        << id << QList<int>{-120} << QList<int>{SB_LINEDOWN, SB_ENDSCROLL};
   }
-  QTest::newRow("smooth 40 three times is one step") << int(IDC_ROT_XY) << QList<int>{40, 40, 40} << QList<int>{SB_LINEUP, SB_ENDSCROLL};
-  QTest::newRow("smooth 40 twice is nothing yet") << int(IDC_ROT_XY) << QList<int>{-40, -40} << QList<int>{};
-  QTest::newRow("two notches at once") << int(IDC_ROT_XY) << QList<int>{-240}
-                                       << QList<int>{SB_LINEDOWN, SB_ENDSCROLL, SB_LINEDOWN, SB_ENDSCROLL};
-  QTest::newRow("a turn back starts afresh") << int(IDC_TRS) << QList<int>{100, -100, -20} << QList<int>{SB_LINEDOWN, SB_ENDSCROLL};
+  QTest::newRow("smooth 40 three times is one step")
+      << int(IDC_ROT_XY) << QList<int>{40, 40, 40} << QList<int>{SB_LINEUP, SB_ENDSCROLL};
+  QTest::newRow("smooth 40 twice is nothing yet")
+      << int(IDC_ROT_XY) << QList<int>{-40, -40} << QList<int>{};
+  QTest::newRow("two notches at once")
+      << int(IDC_ROT_XY) << QList<int>{-240}
+      << QList<int>{SB_LINEDOWN, SB_ENDSCROLL, SB_LINEDOWN, SB_ENDSCROLL};
+  QTest::newRow("a turn back starts afresh")
+      << int(IDC_TRS) << QList<int>{100, -100, -20} << QList<int>{SB_LINEDOWN, SB_ENDSCROLL};
 }
 
 void ShellTest::wheelOverTheBars() {
@@ -1214,8 +1287,8 @@ void ShellTest::wheelOverTheBars() {
     ScrollBarWidget* widget = Bar(window, bar);
     const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
     for (int delta : deltas) {
-      QWheelEvent wheel(at, widget->mapToGlobal(at), QPoint(0, 0), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
-                        Qt::NoScrollPhase, false);
+      QWheelEvent wheel(at, widget->mapToGlobal(at), QPoint(0, 0), QPoint(0, delta), Qt::NoButton,
+                        Qt::NoModifier, Qt::NoScrollPhase, false);
       QApplication::sendEvent(widget, &wheel);
     }
     QCOMPARE(window->focusWidget(), focusBefore);  // the wheel moves no focus
@@ -1238,8 +1311,8 @@ void ShellTest::wheelElsewhereDoesNothing() {
       QWidget* target = window->childAt(at) != nullptr ? window->childAt(at) : window;
       const QPointF local = target->mapFrom(window, QPointF(at));
       for (int delta : {120, -120, 360}) {
-        QWheelEvent wheel(local, target->mapToGlobal(local), QPoint(0, 0), QPoint(0, delta), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent wheel(local, target->mapToGlobal(local), QPoint(0, 0), QPoint(0, delta),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(target, &wheel);
       }
     }
@@ -1255,17 +1328,23 @@ void ShellTest::staticTextWrapping_data() {
   QTest::addColumn<QStringList>("lines");
   // Every letter and space one unit wide.
   QTest::newRow("fits") << "abc def" << 7 << QStringList{"abc def"};
-  QTest::newRow("breaks at the last space that fits") << "uno dos tres" << 7 << QStringList{"uno dos", "tres"};
-  QTest::newRow("never after a slash") << "ver http://www.example.org/hipercubo la" << 33
-                                       << QStringList{"ver", "http://www.example.org/hipercubo", "la"};
-  QTest::newRow("never after a hyphen") << "dos-tres cuatro" << 10 << QStringList{"dos-tres", "cuatro"};
+  QTest::newRow("breaks at the last space that fits")
+      << "uno dos tres" << 7 << QStringList{"uno dos", "tres"};
+  QTest::newRow("never after a slash")
+      << "ver http://www.example.org/hipercubo la" << 33
+      << QStringList{"ver", "http://www.example.org/hipercubo", "la"};
+  QTest::newRow("never after a hyphen")
+      << "dos-tres cuatro" << 10 << QStringList{"dos-tres", "cuatro"};
   QTest::newRow("a word longer than the line breaks where it overflows")
-      << "http://www.example.org/hipercubo la" << 25 << QStringList{"http://www.example.org/hi", "percubo la"};
-  QTest::newRow("and again on the next line") << "abcdefghij" << 4 << QStringList{"abcd", "efgh", "ij"};
+      << "http://www.example.org/hipercubo la" << 25
+      << QStringList{"http://www.example.org/hi", "percubo la"};
+  QTest::newRow("and again on the next line")
+      << "abcdefghij" << 4 << QStringList{"abcd", "efgh", "ij"};
   QTest::newRow("the spaces at a break go") << "uno   dos" << 4 << QStringList{"uno", "dos"};
   QTest::newRow("line feeds always break") << "a\nb c" << 10 << QStringList{"a", "b c"};
   QTest::newRow("an empty line stays") << "a\n\nb" << 10 << QStringList{"a", "", "b"};
-  QTest::newRow("an indent after a line feed stays") << "x\n    sangria larga" << 12 << QStringList{"x", "    sangria", "larga"};
+  QTest::newRow("an indent after a line feed stays")
+      << "x\n    sangria larga" << 12 << QStringList{"x", "    sangria", "larga"};
   QTest::newRow("at least a letter a line") << "ab" << 0 << QStringList{"a", "b"};
   QTest::newRow("empty") << "" << 5 << QStringList{""};
 }
@@ -1274,7 +1353,9 @@ void ShellTest::staticTextWrapping() {
   QFETCH(QString, text);
   QFETCH(int, width);
   QFETCH(QStringList, lines);
-  QCOMPARE(qtfw::WrapStaticText(text, width, [](const QString& part) { return static_cast<int>(part.size()); }), lines);
+  QCOMPARE(qtfw::WrapStaticText(text, width,
+                                [](const QString& part) { return static_cast<int>(part.size()); }),
+           lines);
 }
 
 void ShellTest::instructionsLinesAsShown() {
@@ -1282,12 +1363,15 @@ void ShellTest::instructionsLinesAsShown() {
   int width = 0;
   QFont font;
   std::shared_ptr<bool> ran;
-  RunTemplate(IDD_INSTRUCCIONES, [&](DialogWindow* window) {
-    auto* label = qobject_cast<QLabel*>(window->control(IDC_TEXTO));
-    shownLines = label->text().split(u'\n');
-    width = label->width();
-    font = label->font();
-  }, &ran);
+  RunTemplate(
+      IDD_INSTRUCCIONES,
+      [&](DialogWindow* window) {
+        auto* label = qobject_cast<QLabel*>(window->control(IDC_TEXTO));
+        shownLines = label->text().split(u'\n');
+        width = label->width();
+        font = label->font();
+      },
+      &ran);
   QVERIFY(*ran);
   const QFontMetrics metrics(font);
   const QString help = HelpText();
@@ -1302,7 +1386,8 @@ void ShellTest::instructionsLinesAsShown() {
   const QString address = QString::fromUtf8(HYPERCUBE_HOME_URL);
   QVERIFY(help.contains(address));
   bool whole = false;
-  for (const QString& line : shownLines) whole = whole || QString(line).replace(QChar(0x2004), QChar(u' ')).contains(address);
+  for (const QString& line : shownLines)
+    whole = whole || QString(line).replace(QChar(0x2004), QChar(u' ')).contains(address);
   QVERIFY2(whole, qPrintable(address));
   // Joined at the breaks, the lines give the text back, the spaces at soft breaks aside.
   QString joined = shownLines.join(u'\n');
@@ -1321,6 +1406,7 @@ void ShellTest::accessibleTree() {
       QAccessible::Role role;
       const char* name;
     };
+    // clang-format off
     const Expected expected[] = {
         {IDOK, QAccessible::Button, "Cerrar"},           {IDC_PROYECCION, QAccessible::Button, "Proyección"},
         {IDC_SECCION, QAccessible::Button, "Sección"},    {IDC_AMBOS, QAccessible::Button, "Ambos"},
@@ -1330,6 +1416,7 @@ void ShellTest::accessibleTree() {
         {IDC_ROT_XY, QAccessible::ScrollBar, "XY"},       {IDC_ROT_ZT, QAccessible::ScrollBar, "ZT"},
         {IDC_ROT_YT, QAccessible::ScrollBar, "YT"},       {IDC_ROT_XT, QAccessible::ScrollBar, "XT"},
     };
+    // clang-format on
     for (const Expected& row : expected) {
       QWidget* widget = window->control(row.id);
       QAccessibleInterface* item = QAccessible::queryAccessibleInterface(widget);
@@ -1348,7 +1435,10 @@ void ShellTest::accessibleTree() {
     // The thumb's place follows the program's.
     QTest::keyClick(window->focusWidget(), Qt::Key_Down);
     QTest::keyClick(window->focusWidget(), Qt::Key_Down);
-    QCOMPARE(QAccessible::queryAccessibleInterface(window->control(IDC_ROT_YZ))->valueInterface()->currentValue().toInt(),
+    QCOMPARE(QAccessible::queryAccessibleInterface(window->control(IDC_ROT_YZ))
+                 ->valueInterface()
+                 ->currentValue()
+                 .toInt(),
              Bar(window, IDC_ROT_YZ)->value());
     QVERIFY(QAccessible::queryAccessibleInterface(window->control(IDC_ROT_YZ))->state().focused);
     // The picture is an image over the frame square, named after the window
@@ -1370,9 +1460,15 @@ void ShellTest::accessibleTree() {
   for (int id : {IDD_ABOUTBOX, IDD_INSTRUCCIONES}) {
     QString name;
     std::shared_ptr<bool> inner;
-    RunTemplate(id, [&](DialogWindow* window) { name = QAccessible::queryAccessibleInterface(window)->text(QAccessible::Name); }, &inner);
+    RunTemplate(
+        id,
+        [&](DialogWindow* window) {
+          name = QAccessible::queryAccessibleInterface(window)->text(QAccessible::Name);
+        },
+        &inner);
     QVERIFY(*inner);
-    QCOMPARE(name, id == IDD_ABOUTBOX ? QStringLiteral("Acerca de orvix") : QStringLiteral("INSTRUCCIONES"));
+    QCOMPARE(name, id == IDD_ABOUTBOX ? QStringLiteral("Acerca de orvix")
+                                      : QStringLiteral("INSTRUCCIONES"));
   }
 }
 
@@ -1422,16 +1518,22 @@ void ShellTest::oneFramePerMessage() {
       Settle(window);
       return window->framesCopied() - before;
     };
-    for (int bar : {IDC_TRS, IDC_ROT_YZ, IDC_ROT_XZ, IDC_ROT_XY, IDC_ROT_ZT, IDC_ROT_YT, IDC_ROT_XT}) {
+    for (int bar :
+         {IDC_TRS, IDC_ROT_YZ, IDC_ROT_XZ, IDC_ROT_XY, IDC_ROT_ZT, IDC_ROT_YT, IDC_ROT_XT}) {
       const auto handle = reinterpret_cast<std::intptr_t>(qtfw::HandleOf(window->control(bar)));
       for (UINT code = SB_LINEUP; code <= SB_ENDSCROLL; ++code) {
-        const int frames = framesOf([&] { dlg.SendMessage(WM_VSCROLL, code | (std::uintptr_t{200} << 16), handle); });
-        QVERIFY2(frames == 1, qPrintable(QStringLiteral("bar %1 code %2: %3 frames").arg(bar).arg(code).arg(frames)));
+        const int frames = framesOf(
+            [&] { dlg.SendMessage(WM_VSCROLL, code | (std::uintptr_t{200} << 16), handle); });
+        QVERIFY2(
+            frames == 1,
+            qPrintable(QStringLiteral("bar %1 code %2: %3 frames").arg(bar).arg(code).arg(frames)));
       }
     }
     for (int button : {IDC_PROYECCION, IDC_SECCION, IDC_AMBOS, IDC_INICIALIZAR}) {
-      const int frames = framesOf([&] { QTest::mouseClick(Button(window, button), Qt::LeftButton); });
-      QVERIFY2(frames == 1, qPrintable(QStringLiteral("button %1: %2 frames").arg(button).arg(frames)));
+      const int frames =
+          framesOf([&] { QTest::mouseClick(Button(window, button), Qt::LeftButton); });
+      QVERIFY2(frames == 1,
+               qPrintable(QStringLiteral("button %1: %2 frames").arg(button).arg(frames)));
     }
     // A key on a focused bar is two messages (the code, and SB_ENDSCROLL at
     // the release); its blinking thumb is none.

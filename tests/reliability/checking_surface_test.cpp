@@ -38,7 +38,8 @@ Script WithLine(int x0, int y0, int x1, int y1) {
 class CheckingSurfaceTest : public testing::Test {
  protected:
   CheckingSurfaceTest()
-      : pixels_(size_t{600} * 500), canvas_(WindowImage{pixels_.data(), 600, 500, 600}),
+      : pixels_(size_t{600} * 500),
+        canvas_(WindowImage{pixels_.data(), 600, 500, 600}),
         surface_(canvas_) {}
 
   SurfaceReport Draw(const Script& script) {

@@ -19,7 +19,8 @@ struct DecodeCase {
 class DecodeTest : public testing::TestWithParam<DecodeCase> {};
 
 TEST_P(DecodeTest, GivesTheMessage) {
-  const std::vector<Event> events = DecodeEvents(GetParam().bytes.data(), GetParam().bytes.size(), 100);
+  const std::vector<Event> events =
+      DecodeEvents(GetParam().bytes.data(), GetParam().bytes.size(), 100);
   ASSERT_FALSE(events.empty());
   EXPECT_EQ(events.front(), GetParam().first) << replay::FormatEvent(events.front());
 }
@@ -33,24 +34,30 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"LineUpOnTRS", {0x00, 0, 0}, Scroll(0, 0, IDC_TRS)},
         DecodeCase{"MissingBytesReadAsZero", {0x00}, Scroll(0, 0, IDC_TRS)},
         DecodeCase{"ThumbOnTRSStartsAtItsMinimum", {0x00, 0, 5, 0, 0}, Scroll(5, -470, IDC_TRS)},
-        DecodeCase{"ThumbOnTRSReachesItsMaximum", {0x00, 0, 4, 0xAC, 0x03}, Scroll(4, 470, IDC_TRS)},
-        DecodeCase{"ThumbOnTRSWrapsPastItsRange", {0x00, 0, 4, 0xAD, 0x03}, Scroll(4, -470, IDC_TRS)},
-        DecodeCase{"ThumbOnXTReachesTwoTurns", {0x00, 6, 5, 0xD0, 0x02}, Scroll(5, 720, IDC_ROT_XT)},
-        DecodeCase{"ThumbOnXTWrapsPastItsRange", {0x00, 6, 5, 0xD1, 0x02}, Scroll(5, 0, IDC_ROT_XT)},
+        DecodeCase{
+            "ThumbOnTRSReachesItsMaximum", {0x00, 0, 4, 0xAC, 0x03}, Scroll(4, 470, IDC_TRS)},
+        DecodeCase{
+            "ThumbOnTRSWrapsPastItsRange", {0x00, 0, 4, 0xAD, 0x03}, Scroll(4, -470, IDC_TRS)},
+        DecodeCase{
+            "ThumbOnXTReachesTwoTurns", {0x00, 6, 5, 0xD0, 0x02}, Scroll(5, 720, IDC_ROT_XT)},
+        DecodeCase{
+            "ThumbOnXTWrapsPastItsRange", {0x00, 6, 5, 0xD1, 0x02}, Scroll(5, 0, IDC_ROT_XT)},
         DecodeCase{"NoControl", {0x00, 7, 1}, Scroll(1, 0, std::nullopt)},
         DecodeCase{"ButtonIdIsNoBar", {0x00, 8, 1}, Scroll(1, 0, IDC_PROYECCION)},
         DecodeCase{"IdZero", {0x00, 8 + 9 * 6, 1}, Scroll(1, 0, 0)},
         DecodeCase{"EndScroll", {0x00, 1, 8}, Scroll(8, 0, IDC_ROT_YZ)},
         DecodeCase{"CodeJustAboveTheKnownOnes", {0x00, 1, 9}, Scroll(9, 0, IDC_ROT_YZ)},
         DecodeCase{"LargerCode", {0x00, 1, 99}, Scroll(18, 0, IDC_ROT_YZ)},
-        DecodeCase{"RawPositionOnAThumb", {0x80, 3, 4, 0, 0, 0, 0x80},
-                   Scroll(4, INT32_MIN, IDC_ROT_XY)},
-        DecodeCase{"RawPositionOnAnArrow", {0x80, 3, 0, 0xFF, 0xFF, 0xFF, 0x7F},
+        DecodeCase{
+            "RawPositionOnAThumb", {0x80, 3, 4, 0, 0, 0, 0x80}, Scroll(4, INT32_MIN, IDC_ROT_XY)},
+        DecodeCase{"RawPositionOnAnArrow",
+                   {0x80, 3, 0, 0xFF, 0xFF, 0xFF, 0x7F},
                    Scroll(0, INT32_MAX, IDC_ROT_XY)},
         DecodeCase{"RawScrollWithAControl",
                    {14, 1, 0xEB, 0x03, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF},
                    Scroll(0xFFFFFFFFu, -2, IDC_ROT_XY)},
-        DecodeCase{"RawScrollWithoutAControl", {15, 0, 5, 0, 0, 0, 7, 0, 0, 0},
+        DecodeCase{"RawScrollWithoutAControl",
+                   {15, 0, 5, 0, 0, 0, 7, 0, 0, 0},
                    Scroll(5, 7, std::nullopt)},
         DecodeCase{"Proyeccion", {9}, ClickEvent{IDC_PROYECCION}},
         DecodeCase{"Seccion", {10}, ClickEvent{IDC_SECCION}},
@@ -74,8 +81,6 @@ TEST(DecodeEvents, StopsAtTheLimit) {
   EXPECT_EQ(DecodeEvents(bytes.data(), bytes.size(), 7).size(), 7u);
 }
 
-TEST(DecodeEvents, EmptyInputGivesNoEvent) {
-  EXPECT_TRUE(DecodeEvents(nullptr, 0, 10).empty());
-}
+TEST(DecodeEvents, EmptyInputGivesNoEvent) { EXPECT_TRUE(DecodeEvents(nullptr, 0, 10).empty()); }
 
 }  // namespace

@@ -84,6 +84,7 @@ struct Hostile {
 void ReadGroup(const ResourceFile& f) { f.iconGroup(128); }
 void ReadBitmap(const ResourceFile& f) { f.bitmap(138); }
 
+// clang-format off
 const Hostile kHostile[] = {
     {"GroupNamesOneIconTwice", [] { return GroupNamingOneIcon(2, 32); }, ReadGroup,
      "icon group 128 (language 0x0C0A): image 2 of 2 names icon 1, which image 1 names already"},
@@ -99,6 +100,7 @@ const Hostile kHostile[] = {
        for (std::uint16_t id = 7; id < 10; ++id) b.Add(3, id, 0x0C0A, icon);
        return b.Add(14, 128, 0x0C0A, IconDirectory(3, 7, icon.size(), true)).bytes();
      },
+     // clang-format on
      ReadGroup, nullptr},
     {"Icon256Wide", [] { return GroupNamingOneIcon(1, 256); }, ReadGroup, nullptr},
     {"Icon257Wide", [] { return GroupNamingOneIcon(1, 257); }, ReadGroup,

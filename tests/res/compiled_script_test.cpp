@@ -27,7 +27,8 @@ using restest::U8;
 constexpr std::uint32_t kWsPopup = 0x80000000, kWsChild = 0x40000000, kWsVisible = 0x10000000;
 constexpr std::uint32_t kWsCaption = 0x00C00000, kWsSysMenu = 0x00080000;
 constexpr std::uint32_t kWsGroup = 0x00020000, kWsTabStop = 0x00010000;
-constexpr std::uint32_t kWsMinimizeBox = 0x00020000, kWsMaximizeBox = 0x00010000, kWsThickFrame = 0x00040000;
+constexpr std::uint32_t kWsMinimizeBox = 0x00020000, kWsMaximizeBox = 0x00010000,
+                        kWsThickFrame = 0x00040000;
 constexpr std::uint32_t kDsModalFrame = 0x80, kDsSetFont = 0x40;
 constexpr std::uint32_t kDsAbsAlign = 0x01, kDsCenter = 0x0800, kDsCenterMouse = 0x1000;
 constexpr std::uint32_t kWsExAppWindow = 0x00040000;
@@ -59,9 +60,11 @@ TEST(CompiledScript, EveryResourceDecodes) { EXPECT_NO_THROW(restest::DecodeEver
 TEST(CompiledScript, HoldsExactlyTheViewersResources) {
   std::set<std::pair<std::uint16_t, std::uint16_t>> seen;
   for (const auto& e : Script().entries()) {
-    ASSERT_TRUE(e.type.isOrdinal && e.name.isOrdinal) << resources::DescribeResource(e.type, e.name);
+    ASSERT_TRUE(e.type.isOrdinal && e.name.isOrdinal)
+        << resources::DescribeResource(e.type, e.name);
     if (e.type.ordinal != resources::kTypeIcon) seen.emplace(e.type.ordinal, e.name.ordinal);
   }
+  // clang-format off
   std::set<std::pair<std::uint16_t, std::uint16_t>> expected = {
       {resources::kTypeDialog, 100},    {resources::kTypeDialog, 102}, {resources::kTypeDialog, 130},
       {resources::kTypeString, 7},      {resources::kTypeGroupIcon, 128}, {resources::kTypeBitmap, 138},
@@ -110,6 +113,7 @@ struct ControlRow {
   const char* text;      // null: the title is the ordinal below
   std::uint16_t imageId;
 };
+// clang-format on
 
 void ExpectControl(const resources::DialogControl& k, const ControlRow& row) {
   EXPECT_EQ(k.id, row.id);
@@ -131,6 +135,7 @@ void ExpectControl(const resources::DialogControl& k, const ControlRow& row) {
 }
 
 // In template order, which is also the tab and Z order.
+// clang-format off
 const ControlRow kMainControls[] = {
     {"Cerrar", 1, "BUTTON", kBsDefPushButton | kWsTabStop, 472, 311, 50, 14, "Cerrar", 0},
     {"BarYZ", 1000, "SCROLLBAR", kSbsVert, 411, 82, 10, 175, "", 0},
@@ -153,6 +158,7 @@ const ControlRow kMainControls[] = {
     {"GroupInformacion", -1, "BUTTON", kBsGroupBox, 13, 137, 61, 62, "INFORMACIÓN", 0},
     {"AxesLegend", -1, "STATIC", kSsBitmap, 385, 275, 20, 20, nullptr, 138},
 };
+// clang-format on
 
 class MainDialogControl : public testing::TestWithParam<std::size_t> {};
 
@@ -165,7 +171,8 @@ TEST_P(MainDialogControl, MatchesItsRow) {
 INSTANTIATE_TEST_SUITE_P(InTemplateOrder, MainDialogControl,
                          testing::Range<std::size_t>(0, std::size(kMainControls)),
                          [](const testing::TestParamInfo<std::size_t>& info) {
-                           return std::to_string(info.param + 1) + "_" + kMainControls[info.param].name;
+                           return std::to_string(info.param + 1) + "_" +
+                                  kMainControls[info.param].name;
                          });
 
 TEST(MainDialog, LabelRowPutsEachNameOverItsBar) {
@@ -239,8 +246,8 @@ TEST(AboutDialog, Template) {
   EXPECT_EQ(U8(d.typeface), "MS Sans Serif");
   ASSERT_EQ(d.controls.size(), 4u);
   ExpectControl(d.controls[0], {"Icon", -1, "STATIC", kSsIcon, 8, 4, 21, 20, nullptr, 128});
-  ExpectControl(d.controls[1], {"Name", -1, "STATIC", kSsLeft | kSsNoPrefix | kWsGroup, 40, 10, 119, 8,
-                                "Hipercubo tetradimensional", 0});
+  ExpectControl(d.controls[1], {"Name", -1, "STATIC", kSsLeft | kSsNoPrefix | kWsGroup, 40, 10, 119,
+                                8, "Hipercubo tetradimensional", 0});
   EXPECT_EQ(d.controls[2].id, -1);
   EXPECT_EQ(U8(d.controls[2].className), "STATIC");
   EXPECT_EQ(d.controls[2].style, kWsChild | kWsVisible | kSsLeft | kWsGroup);
@@ -249,8 +256,8 @@ TEST(AboutDialog, Template) {
   std::u16string credits = d.controls[2].title.text;
   EXPECT_EQ(std::count(credits.begin(), credits.end(), u'\n'), 2) << "three lines";
   EXPECT_EQ(credits.find(u'&'), std::u16string::npos) << "the credit text has no mnemonic";
-  ExpectControl(d.controls[3],
-                {"Aceptar", 1, "BUTTON", kBsDefPushButton | kWsGroup | kWsTabStop, 210, 6, 50, 14, "Aceptar", 0});
+  ExpectControl(d.controls[3], {"Aceptar", 1, "BUTTON", kBsDefPushButton | kWsGroup | kWsTabStop,
+                                210, 6, 50, 14, "Aceptar", 0});
 }
 
 TEST(InstructionsDialog, Template) {
@@ -265,8 +272,10 @@ TEST(InstructionsDialog, Template) {
   EXPECT_EQ(d.pointSize, 8);
   EXPECT_EQ(U8(d.typeface), "MS Sans Serif");
   ASSERT_EQ(d.controls.size(), 2u);
-  ExpectControl(d.controls[0], {"Cerrar", 1, "BUTTON", kBsDefPushButton | kWsTabStop, 316, 267, 50, 14, "Cerrar", 0});
-  ExpectControl(d.controls[1], {"Texto", 1014, "STATIC", kSsLeft | kWsGroup, 14, 12, 342, 247, "", 0});
+  ExpectControl(d.controls[0], {"Cerrar", 1, "BUTTON", kBsDefPushButton | kWsTabStop, 316, 267, 50,
+                                14, "Cerrar", 0});
+  ExpectControl(d.controls[1],
+                {"Texto", 1014, "STATIC", kSsLeft | kWsGroup, 14, 12, 342, 247, "", 0});
 }
 
 // ---- String table ----
@@ -324,7 +333,8 @@ TEST(AxesLegend, Format) {
   ASSERT_EQ(b.pixels.width, 75);
   ASSERT_EQ(b.pixels.height, 72);
   std::set<std::uint32_t> used(b.pixels.argb.begin(), b.pixels.argb.end());
-  EXPECT_EQ(used, (std::set<std::uint32_t>{0xFF000000u, 0xFFC0C0C0u})) << "black on light grey only";
+  EXPECT_EQ(used, (std::set<std::uint32_t>{0xFF000000u, 0xFFC0C0C0u}))
+      << "black on light grey only";
 }
 
 struct PixelRow {
@@ -333,6 +343,7 @@ struct PixelRow {
   bool black;
 };
 
+// clang-format off
 const PixelRow kLegendPixels[] = {
     {"Origin", 31, 45, true},           {"ZTop", 31, 8, true},
     {"AboveZTop", 31, 7, false},        {"ZMiddle", 31, 20, true},
@@ -346,6 +357,7 @@ const PixelRow kLegendPixels[] = {
     {"LetterXCentre", 5, 59, true},     {"LetterXFoot", 3, 62, true},
     {"LeftOfLetterZ", 33, 7, false},    {"BelowLetterY", 69, 57, false},
 };
+// clang-format on
 
 void PrintTo(const PixelRow& p, std::ostream* os) { *os << p.name; }
 
@@ -358,7 +370,9 @@ TEST_P(AxesLegendPixel, HasItsColour) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Legend, AxesLegendPixel, testing::ValuesIn(kLegendPixels),
-                         [](const testing::TestParamInfo<PixelRow>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<PixelRow>& info) {
+                           return info.param.name;
+                         });
 
 TEST(AxesLegend, LettersStayInTheirBoxes) {
   auto b = Script().bitmap(IDB_EJES);
@@ -412,12 +426,14 @@ struct VersionRow {
   const char* value;  // null: present, value chosen by us, not empty
 };
 
+// clang-format off
 const VersionRow kVersionStrings[] = {
     {"CompanyName", nullptr},  {"FileDescription", nullptr}, {"FileVersion", "1.0"},
     {"InternalName", ""},      {"LegalCopyright", nullptr},  {"LegalTrademarks", ""},
     {"OriginalFilename", "hypercube.exe"}, {"PrivateBuild", ""}, {"ProductName", "Hipercubo tetradimensional"},
     {"ProductVersion", "1.0"}, {"SpecialBuild", ""},
 };
+// clang-format on
 
 TEST(VersionBlock, StringTable) {
   auto v = restest::ReadVersion(Script(), 1);

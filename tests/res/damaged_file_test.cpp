@@ -23,11 +23,13 @@ std::optional<std::string> ReadEverything(const Bytes& bytes) {
     ResourceFile f = ResourceFile::Parse(bytes);
     restest::DecodeEverything(f);
     const std::pair<std::uint16_t, std::uint16_t> needed[] = {
-        {resources::kTypeDialog, 100},      {resources::kTypeDialog, 102}, {resources::kTypeDialog, 130},
-        {resources::kTypeGroupIcon, 128}, {resources::kTypeBitmap, 138}, {resources::kTypeVersion, 1}};
+        {resources::kTypeDialog, 100}, {resources::kTypeDialog, 102},
+        {resources::kTypeDialog, 130}, {resources::kTypeGroupIcon, 128},
+        {resources::kTypeBitmap, 138}, {resources::kTypeVersion, 1}};
     for (auto [type, id] : needed) {
       auto t = resources::ResourceName::Id(type), n = resources::ResourceName::Id(id);
-      if (!f.find(t, n)) throw ResourceError(resources::DescribeResource(t, n) + ": not found in the resource file");
+      if (!f.find(t, n))
+        throw ResourceError(resources::DescribeResource(t, n) + ": not found in the resource file");
     }
     restest::ReadVersion(f);
     f.string(101);
@@ -56,7 +58,9 @@ void Set16(Bytes& b, std::size_t at, std::uint16_t v) {
   b[at] = static_cast<std::uint8_t>(v);
   b[at + 1] = static_cast<std::uint8_t>(v >> 8);
 }
-std::uint16_t Get16(const Bytes& b, std::size_t at) { return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8)); }
+std::uint16_t Get16(const Bytes& b, std::size_t at) {
+  return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
+}
 
 std::vector<Layout> EntriesOf(const Bytes& b) {
   std::vector<Layout> out;
@@ -118,11 +122,13 @@ TEST_F(DamagedScript, TruncatedAtEveryLengthNamesTheCutResource) {
     EXPECT_TRUE(std::regex_search(*error, kNamesAResource)) << length << ": " << *error;
     for (const Layout& l : entries_) {
       if (length > l.header && length < l.data) {
-        EXPECT_NE(error->find("resource header at offset " + std::to_string(l.header)), std::string::npos)
+        EXPECT_NE(error->find("resource header at offset " + std::to_string(l.header)),
+                  std::string::npos)
             << length << ": " << *error;
       }
       if (length >= l.data && length < l.dataEnd) {
-        EXPECT_EQ(error->rfind(l.description + " (language 0x0C0A): its data", 0), 0u) << length << ": " << *error;
+        EXPECT_EQ(error->rfind(l.description + " (language 0x0C0A): its data", 0), 0u)
+            << length << ": " << *error;
       }
     }
   }
@@ -136,6 +142,7 @@ struct HeaderDamage {
   const char* expected;  // a part of the message; "@" stands for the entry's offset
 };
 
+// clang-format off
 const HeaderDamage kHeaderDamage[] = {
     {"DialogDataSizeHuge", 5, 102, false, 0xFFFFFFFF,
      "dialog 102 (language 0x0C0A): its data of 4294967295 bytes at offset"},
@@ -149,6 +156,7 @@ const HeaderDamage kHeaderDamage[] = {
     {"StringBlockDataSizeTooShort", 6, 7, false, 20, "(after string block 7 (strings 96 to 111) (language 0x0C0A))"},
     {"IconImageDataSizeShort", 3, 2, false, 100, "icon 2 (language 0x0C0A)"},
 };
+// clang-format on
 
 void PrintTo(const HeaderDamage& d, std::ostream* os) { *os << d.name; }
 
@@ -162,18 +170,21 @@ TEST_P(DamagedHeader, NamesTheResource) {
   auto error = ReadEverything(bytes);
   ASSERT_TRUE(error.has_value());
   std::string expected = d.expected;
-  if (auto at = expected.find('@'); at != std::string::npos) expected.replace(at, 1, std::to_string(l.header));
+  if (auto at = expected.find('@'); at != std::string::npos)
+    expected.replace(at, 1, std::to_string(l.header));
   EXPECT_NE(error->find(expected), std::string::npos) << *error;
 }
 
 INSTANTIATE_TEST_SUITE_P(Script, DamagedHeader, testing::ValuesIn(kHeaderDamage),
-                         [](const testing::TestParamInfo<HeaderDamage>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<HeaderDamage>& info) {
+                           return info.param.name;
+                         });
 
 struct DataDamage {
   const char* name;
   std::uint16_t type, id;
-  std::size_t offset;    // within the resource data
-  int width;             // 1, 2 or 4 bytes
+  std::size_t offset;  // within the resource data
+  int width;           // 1, 2 or 4 bytes
   std::uint32_t value;
   const char* expected;  // a part of the message
 };
@@ -184,6 +195,7 @@ struct DataDamage {
 // and 14-byte entries from 6 (size at +8, icon id at +12); the string block
 // of 96 to 111 keeps the length of 101 at 10; a version block keeps its
 // length at 0 and the fixed information's signature at 40.
+// clang-format off
 const DataDamage kDataDamage[] = {
     {"MainDialogTooManyControls", 5, 102, 16, 2, 200,
      "dialog 102 (language 0x0C0A): control 20 of 200 runs past the end of the resource data"},
@@ -207,6 +219,7 @@ const DataDamage kDataDamage[] = {
     {"VersionBadSignature", 16, 1, 40, 4, 0x12345678,
      "version block 1 (language 0x0C0A): fixed file information has the wrong signature"},
 };
+// clang-format on
 
 void PrintTo(const DataDamage& d, std::ostream* os) { *os << d.name; }
 
@@ -230,7 +243,9 @@ TEST_P(DamagedData, NamesTheResource) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Script, DamagedData, testing::ValuesIn(kDataDamage),
-                         [](const testing::TestParamInfo<DataDamage>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<DataDamage>& info) {
+                           return info.param.name;
+                         });
 
 // Every single byte inverted in turn: errors must be ResourceErrors naming a
 // resource; some flips (in texts, padding) are harmless and read. The colour
@@ -238,8 +253,8 @@ INSTANTIATE_TEST_SUITE_P(Script, DamagedData, testing::ValuesIn(kDataDamage),
 TEST_F(DamagedScript, EveryByteInvertedReadsOrFailsCleanly) {
   auto inImageBody = [&](std::size_t at) {
     for (const Layout& l : entries_)
-      if ((l.type == resources::kTypeBitmap || l.type == resources::kTypeIcon) && at >= l.data + 40 &&
-          at < l.dataEnd)
+      if ((l.type == resources::kTypeBitmap || l.type == resources::kTypeIcon) &&
+          at >= l.data + 40 && at < l.dataEnd)
         return true;
     return false;
   };

@@ -59,8 +59,10 @@ TEST(Reader, NamedTypesAndNames) {
   EXPECT_EQ(r->data, data);
   EXPECT_EQ(r->language, 0x0409);
   EXPECT_EQ(r->memoryFlags, 0x1030);
-  EXPECT_EQ(resources::DescribeResource(r->type, r->name), "resource of type \"MYDATA\" named \"INFO\"");
-  EXPECT_EQ(U8(f.dialog(7).caption), "x") << "the entry after an odd-sized one is found past its padding";
+  EXPECT_EQ(resources::DescribeResource(r->type, r->name),
+            "resource of type \"MYDATA\" named \"INFO\"");
+  EXPECT_EQ(U8(f.dialog(7).caption), "x")
+      << "the entry after an odd-sized one is found past its padding";
 }
 
 TEST(Reader, LanguagesAreKeptApart) {
@@ -71,7 +73,8 @@ TEST(Reader, LanguagesAreKeptApart) {
   EXPECT_EQ(U8(f.dialog(9).caption), "About") << "with no language, the first in the file";
   EXPECT_EQ(U8(f.dialog(9, 0x0C0A).caption), "Acerca de");
   EXPECT_EQ(f.dialog(9, 0x0C0A).language, 0x0C0A);
-  EXPECT_EQ(ErrorOf([&] { f.dialog(9, 0x0407); }), "dialog 9 (language 0x0407): not found in the resource file");
+  EXPECT_EQ(ErrorOf([&] { f.dialog(9, 0x0407); }),
+            "dialog 9 (language 0x0407): not found in the resource file");
 }
 
 TEST(Reader, MissingResourcesAreNamed) {
@@ -138,7 +141,8 @@ TEST(Reader, ControlWithoutClassIsAnError) {
   Put16(d, 0);
   Put16(d, 0);
   ResourceFile f = ResourceFile::Parse(ResBuilder().Add(5, 3, 0x0C0A, d).bytes());
-  EXPECT_EQ(ErrorOf([&] { f.dialog(3); }), "dialog 3 (language 0x0C0A): control 1 has no window class");
+  EXPECT_EQ(ErrorOf([&] { f.dialog(3); }),
+            "dialog 3 (language 0x0C0A): control 1 has no window class");
 }
 
 Bytes Dib24TopDown() {
@@ -150,7 +154,8 @@ Bytes Dib24TopDown() {
   Put16(b, 24);
   for (int i = 0; i < 6; ++i) Put32(b, 0);
   // Row 0: red, green; row 1: blue, white. Rows padded to 8 bytes.
-  for (std::uint8_t v : {0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 255, 255, 255, 0, 0}) b.push_back(v);
+  for (std::uint8_t v : {0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 255, 255, 255, 0, 0})
+    b.push_back(v);
   return b;
 }
 
@@ -177,7 +182,8 @@ TEST(Reader, BottomUpOneBitBitmapWithTwoColours) {
   Put32(b, 0);
   Put32(b, 0x00102030);
   Put32(b, 0x00405060);
-  for (std::uint8_t v : {0xA0, 0, 0, 0, 0x40, 0, 0, 0}) b.push_back(v);  // bottom row 101, top row 010
+  for (std::uint8_t v : {0xA0, 0, 0, 0, 0x40, 0, 0, 0})
+    b.push_back(v);  // bottom row 101, top row 010
   auto bm = ResourceFile::Parse(ResBuilder().Add(2, 4, 0x0C0A, b).bytes()).bitmap(4);
   EXPECT_EQ(bm.pixels.at(0, 1), 0xFF405060u);
   EXPECT_EQ(bm.pixels.at(1, 1), 0xFF102030u);
@@ -197,10 +203,12 @@ TEST(Reader, PngIconImagesAreRefused) {
   Put16(group, 32);
   Put32(group, static_cast<std::uint32_t>(png.size()));
   Put16(group, 1);
-  ResourceFile f = ResourceFile::Parse(ResBuilder().Add(3, 1, 0x0C0A, png).Add(14, 5, 0x0C0A, group).bytes());
-  EXPECT_EQ(ErrorOf([&] { f.iconGroup(5); }),
-            "icon group 5 (language 0x0C0A): image 1 of 1 is damaged: "
-            "icon 1 (language 0x0C0A): bitmap header is a PNG image, which this reader does not decode");
+  ResourceFile f =
+      ResourceFile::Parse(ResBuilder().Add(3, 1, 0x0C0A, png).Add(14, 5, 0x0C0A, group).bytes());
+  EXPECT_EQ(
+      ErrorOf([&] { f.iconGroup(5); }),
+      "icon group 5 (language 0x0C0A): image 1 of 1 is damaged: "
+      "icon 1 (language 0x0C0A): bitmap header is a PNG image, which this reader does not decode");
 }
 
 TEST(Reader, StringBlockZeroHoldsNoId) {
@@ -225,7 +233,8 @@ TEST(Reader, StringsOfSeveralBlocks) {
     Put16(block2, static_cast<std::uint32_t>(t.size()));
     for (char16_t c : t) Put16(block2, c);
   }
-  ResourceFile f = ResourceFile::Parse(ResBuilder().Add(6, 1, 0x0C0A, block1).Add(6, 2, 0x0C0A, block2).bytes());
+  ResourceFile f =
+      ResourceFile::Parse(ResBuilder().Add(6, 1, 0x0C0A, block1).Add(6, 2, 0x0C0A, block2).bytes());
   EXPECT_EQ(U8(f.string(1)), "uno");
   EXPECT_EQ(U8(f.string(31)), "treinta y uno");
   EXPECT_FALSE(f.findString(0).has_value());
@@ -240,12 +249,14 @@ TEST(Reader, EntryHeaderErrorsGiveTheirPlace) {
   Bytes b = ResBuilder().Add(5, 1, 0x0C0A, PlainDialog(u"a")).bytes();
   std::size_t second = b.size();
   b.insert(b.end(), {1, 0, 0, 0, 8, 0});
-  EXPECT_EQ(ErrorOf([&] { ResourceFile::Parse(b); }),
-            "resource header at offset " + std::to_string(second) +
-                " (after dialog 1 (language 0x0C0A)): it runs past the end of the file (6 bytes left)");
+  EXPECT_EQ(
+      ErrorOf([&] { ResourceFile::Parse(b); }),
+      "resource header at offset " + std::to_string(second) +
+          " (after dialog 1 (language 0x0C0A)): it runs past the end of the file (6 bytes left)");
   Bytes first = {0, 0, 0, 0, 0x20};
   EXPECT_EQ(ErrorOf([&] { ResourceFile::Parse(first); }),
-            "resource header at offset 0 (after the start of the file): it runs past the end of the file (5 bytes left)");
+            "resource header at offset 0 (after the start of the file): it runs past the end of "
+            "the file (5 bytes left)");
 }
 
 TEST(Reader, Utf8OfUtf16) {

@@ -78,8 +78,8 @@ TEST_F(CliTest, WritesTheFrameAndTheStateOfTheReplay) {
       "scroll 1008 SB_LINEDOWN 0\n"
       "click 1007\n";
   Put(File("turn.events"), events);
-  const RunResult run = Render("--events " + Quoted("turn.events") + " --png " + Quoted("frame.png") +
-                         " --state " + Quoted("state.json"));
+  const RunResult run = Render("--events " + Quoted("turn.events") + " --png " +
+                               Quoted("frame.png") + " --state " + Quoted("state.json"));
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "");
@@ -116,8 +116,8 @@ TEST_F(CliTest, DashIsStandardInputAndOutput) {
   ASSERT_EQ(png.status, 0) << png.err;
   replay::Image frame;
   std::string error;
-  ASSERT_TRUE(replay::DecodePng(std::vector<unsigned char>(png.out.begin(), png.out.end()), frame,
-                                error))
+  ASSERT_TRUE(
+      replay::DecodePng(std::vector<unsigned char>(png.out.begin(), png.out.end()), frame, error))
       << error;
   EXPECT_EQ(frame, replay::Session().Frame());
 }
@@ -127,7 +127,7 @@ TEST_F(CliTest, BadEventsNameFileAndLineAndTouchNoOutput) {
   Put(File("old.png"), "old picture");
   Put(File("old.json"), "old state");
   const RunResult run = Render("--events " + Quoted("bad.events") + " --png " + Quoted("old.png") +
-                         " --state " + Quoted("old.json"));
+                               " --state " + Quoted("old.json"));
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err, "hypercube-render: " + File("bad.events") +
                          ":3: scroll POS \"2147483648\" is outside the 32-bit range "
@@ -138,8 +138,8 @@ TEST_F(CliTest, BadEventsNameFileAndLineAndTouchNoOutput) {
 }
 
 TEST_F(CliTest, BadEventsCreateNoOutput) {
-  const RunResult run = Render("--events - --png " + Quoted("new.png") + " --state " + Quoted("new.json"),
-                         "click 1011\n");
+  const RunResult run = Render(
+      "--events - --png " + Quoted("new.png") + " --state " + Quoted("new.json"), "click 1011\n");
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err,
             "hypercube-render: standard input:1: click ID 1011 is not a viewer button "
@@ -149,7 +149,8 @@ TEST_F(CliTest, BadEventsCreateNoOutput) {
 }
 
 TEST_F(CliTest, AMissingEventsFileIsBadInput) {
-  const RunResult run = Render("--events " + Quoted("absent.events") + " --png " + Quoted("new.png"));
+  const RunResult run =
+      Render("--events " + Quoted("absent.events") + " --png " + Quoted("new.png"));
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err, "hypercube-render: " + File("absent.events") +
                          ": cannot open: No such file or directory\n");
@@ -160,8 +161,8 @@ TEST_F(CliTest, AnOutputThatCannotBeWrittenExitsWithOne) {
   ASSERT_EQ(::mkdir(File("folder.png").c_str(), 0755), 0);
   const RunResult inTheWay = Render("--png " + Quoted("folder.png"));
   EXPECT_EQ(inTheWay.status, 1);
-  EXPECT_EQ(inTheWay.err.rfind("hypercube-render: cannot write \"" + File("folder.png") + "\": ", 0),
-            0u)
+  EXPECT_EQ(
+      inTheWay.err.rfind("hypercube-render: cannot write \"" + File("folder.png") + "\": ", 0), 0u)
       << inTheWay.err;
 
   const RunResult noFolder = Render("--state " + Quoted("absent/state.json"));
@@ -213,11 +214,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CliTest, HelpPrintsTheUsage) {
   const RunResult run = Render("--help");
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out.rfind("Usage: hypercube-render [--events FILE] [--png FILE] [--state FILE]\n", 0),
-            0u)
+  EXPECT_EQ(
+      run.out.rfind("Usage: hypercube-render [--events FILE] [--png FILE] [--state FILE]\n", 0), 0u)
       << run.out;
-  for (const char* word : {"--events", "--png", "--state", "scroll BAR CODE POS", "click ID",
-                           "paint"}) {
+  for (const char* word :
+       {"--events", "--png", "--state", "scroll BAR CODE POS", "click ID", "paint"}) {
     EXPECT_NE(run.out.find(word), std::string::npos) << word;
   }
 }
@@ -255,8 +256,8 @@ TEST_P(SameFileTest, IsRefusedBeforeAnythingIsWritten) {
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(Contents(File("kept.png")), "kept");
   EXPECT_EQ(Contents(File("moves.events")), "paint\n");
-  EXPECT_EQ(Names(), (std::vector<std::string>{"hard.png", "kept.png", "link.png", "moves.events",
-                                               "sub"}));
+  EXPECT_EQ(Names(),
+            (std::vector<std::string>{"hard.png", "kept.png", "link.png", "moves.events", "sub"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -276,8 +277,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "--png - and --state \"run.out\" are the same file"},
         SameFileCase{"TheEventsFileAsOutput", "--events moves.events --state moves.events",
                      "--state \"moves.events\" is the events file (--events \"moves.events\")"},
-        SameFileCase{"TheEventsFileUnderAnotherName", "--events moves.events --png ./sub/../moves.events",
-                     "is the events file"},
+        SameFileCase{"TheEventsFileUnderAnotherName",
+                     "--events moves.events --png ./sub/../moves.events", "is the events file"},
         SameFileCase{"StandardInputAsOutput", "--events - --state run.in", "is the events file"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -296,7 +297,8 @@ TEST_F(CliTest, TheReadmeExampleWorksAsPrinted) {
   const std::string program = "build/bin/hypercube-render";
   const size_t commandAt = readme.find("\n" + program + " ");
   ASSERT_NE(commandAt, std::string::npos) << "no example command in the README";
-  const std::string command = readme.substr(commandAt + 1, readme.find('\n', commandAt + 1) - commandAt - 1);
+  const std::string command =
+      readme.substr(commandAt + 1, readme.find('\n', commandAt + 1) - commandAt - 1);
   const size_t intro = readme.find("An events file holds one event a line", commandAt);
   ASSERT_NE(intro, std::string::npos);
   const size_t open = readme.find("```\n", intro);
@@ -365,7 +367,8 @@ TEST_F(CliTest, ASymbolicLinkStaysAndTheFileItNamesIsReplaced) {
 
 TEST_F(CliTest, AFifoIsWrittenInto) {
   ASSERT_EQ(::mkfifo(File("pipe").c_str(), 0644), 0);
-  const RunResult run = Shell("timeout 20 cat pipe >got & \"$RENDER\" --state pipe; status=$?; wait; exit $status\n");
+  const RunResult run =
+      Shell("timeout 20 cat pipe >got & \"$RENDER\" --state pipe; status=$?; wait; exit $status\n");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(Contents(File("got")), FirstState());
   EXPECT_TRUE(S_ISFIFO(ModeOf(File("pipe"))));
@@ -384,8 +387,8 @@ TEST_F(CliTest, StandardOutputByNameIsWrittenInto) {
   // appending to (a replaced file would lose the status line).
   ASSERT_EQ(::symlink("/dev/fd/1", File("fd1").c_str()), 0);
   for (const char* name : {"out", "fd1"}) {
-    const RunResult redirected = Shell(std::string("echo header >got2; { \"$RENDER\" --state ") + name +
-                                       "; echo $?; } >>got2\n");
+    const RunResult redirected = Shell(std::string("echo header >got2; { \"$RENDER\" --state ") +
+                                       name + "; echo $?; } >>got2\n");
     ASSERT_EQ(redirected.status, 0) << redirected.err;
     EXPECT_EQ(Contents(File("got2")), FirstState() + "0\n") << name;
   }
@@ -432,7 +435,8 @@ TEST_F(CliTest, FileNamesInMessagesAreShownEscaped) {
   const RunResult output = Render("--png \"$(printf 'no\\033]0;t\\007\\nx/frame.png')\"");
   EXPECT_EQ(output.status, 1);
   EXPECT_EQ(output.err,
-            "hypercube-render: cannot write \"no\\x1b]0;t\\x07\\x0ax/frame.png\": No such file or directory\n");
+            "hypercube-render: cannot write \"no\\x1b]0;t\\x07\\x0ax/frame.png\": No such file or "
+            "directory\n");
   const RunResult events = Render("--events \"$(printf 'in\\033[2J')\"");
   EXPECT_EQ(events.status, 2);
   EXPECT_EQ(events.err, "hypercube-render: in\\x1b[2J: cannot open: No such file or directory\n");
@@ -460,9 +464,11 @@ TEST_F(CliTest, AReaderThatHasGoneIsAWriteError) {
   ::close(err);
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal "
+                                 << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
   EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_EQ(Contents(File("run.err")), "hypercube-render: cannot write to standard output: Broken pipe\n");
+  EXPECT_EQ(Contents(File("run.err")),
+            "hypercube-render: cannot write to standard output: Broken pipe\n");
 }
 
 // ---- Existing files ------------------------------------------------------------
@@ -489,7 +495,8 @@ TEST_F(CliTest, AFileTheUserMayNotWriteIsRefused) {
   Put(File("read-only.png"), "old picture");
   ASSERT_EQ(::chmod(File("read-only.png").c_str(), 0444), 0);
   ASSERT_EQ(::mkdir(File("closed").c_str(), 0555), 0);
-  const std::string as = ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  const std::string as =
+      ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
 
   const RunResult run = Shell(as + "\"$RENDER\" --png read-only.png\n");
   EXPECT_EQ(run.status, 1);
@@ -500,7 +507,8 @@ TEST_F(CliTest, AFileTheUserMayNotWriteIsRefused) {
   // All or none: the first output is not left behind when the second fails.
   const RunResult second = Shell(as + "\"$RENDER\" --png new.png --state closed/state.json\n");
   EXPECT_EQ(second.status, 1);
-  EXPECT_EQ(second.err, "hypercube-render: cannot write \"closed/state.json\": Permission denied\n");
+  EXPECT_EQ(second.err,
+            "hypercube-render: cannot write \"closed/state.json\": Permission denied\n");
   EXPECT_EQ(Names(), (std::vector<std::string>{"closed", "read-only.png"}));
 }
 
@@ -557,7 +565,8 @@ TEST_F(CliTest, AnEndlessLineIsRefusedInBoundedMemory) {
   const RunResult run = Shell(bound + "exec \"$RENDER\" --events /dev/zero --png zero.png\n");
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err,
-            "hypercube-render: /dev/zero:1: the line is longer than 4096 bytes; no event needs so many\n");
+            "hypercube-render: /dev/zero:1: the line is longer than 4096 bytes; no event needs so "
+            "many\n");
   EXPECT_EQ(Names(), std::vector<std::string>{});
 }
 
@@ -566,9 +575,10 @@ TEST_F(CliTest, LineNumbersPastTwoToTheThirtyFirst) {
   const RunResult run =
       Shell("{ yes '' | head -c 2147483652; echo wobble; } | \"$RENDER\" --events - --png x.png\n");
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.err,
-            "hypercube-render: standard input:2147483653: unknown event \"wobble\" (expected scroll, "
-            "click or paint)\n");
+  EXPECT_EQ(
+      run.err,
+      "hypercube-render: standard input:2147483653: unknown event \"wobble\" (expected scroll, "
+      "click or paint)\n");
   EXPECT_EQ(Names(), std::vector<std::string>{});
 }
 

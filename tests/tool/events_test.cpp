@@ -69,10 +69,11 @@ INSTANTIATE_TEST_SUITE_P(
                  Scroll(1003, 1, 0)},
         GoodLine{"CommentBeforeCarriageReturn", "click 1009 # both\r", ClickEvent{1009}},
         GoodLine{"ByteOrderMarkAtTheStart", "\xEF\xBB\xBFpaint", PaintEvent{}},
-        GoodLine{"LongestLine",
-                 "paint #" + std::string(replay::kMaxLineLength - 7, 'x'), PaintEvent{}},
+        GoodLine{"LongestLine", "paint #" + std::string(replay::kMaxLineLength - 7, 'x'),
+                 PaintEvent{}},
         GoodLine{"LongestLineAfterAByteOrderMark",
-                 "\xEF\xBB\xBFpaint #" + std::string(replay::kMaxLineLength - 7, 'x'), PaintEvent{}},
+                 "\xEF\xBB\xBFpaint #" + std::string(replay::kMaxLineLength - 7, 'x'),
+                 PaintEvent{}},
         GoodLine{"LongestLineAndCarriageReturn",
                  "paint #" + std::string(replay::kMaxLineLength - 7, 'x') + "\r", PaintEvent{}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -149,8 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"PosBelowInt32", "scroll 1008 5 -2147483649",
                 "scroll POS \"-2147483649\" is outside the 32-bit range -2147483648..2147483647"},
         BadLine{"ClickWithoutId", "click", "click needs ID; ID is missing"},
-        BadLine{"ClickExtraField", "click 1002 1007",
-                "click takes ID only; unexpected \"1007\""},
+        BadLine{"ClickExtraField", "click 1002 1007", "click takes ID only; unexpected \"1007\""},
         BadLine{"ClickAcerca", "click 1011",
                 "click ID 1011 is not a viewer button (1002, 1007, 1009 or 1010)"},
         BadLine{"ClickInstrucciones", "click 1012",
@@ -160,9 +160,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"ClickNotANumber", "click Ambos", "click ID \"Ambos\" is not an integer"},
         BadLine{"ClickAboveInt32", "click 4294968298",
                 "click ID \"4294968298\" is outside the 32-bit range -2147483648..2147483647"},
-        BadLine{"LongFieldIsCutShort",
-                "paint 0123456789012345678901234567890123456789012345678901234567890123456789",
-                "paint takes no fields; unexpected \"0123456789012345678901234567890123456789...\""},
+        BadLine{
+            "LongFieldIsCutShort",
+            "paint 0123456789012345678901234567890123456789012345678901234567890123456789",
+            "paint takes no fields; unexpected \"0123456789012345678901234567890123456789...\""},
         BadLine{"PaintWithField", "paint 1", "paint takes no fields; unexpected \"1\""},
         // What the terminal would act on or hide is shown escaped.
         BadLine{"EscapeSequence", "\x1b]0;owned\x07",
@@ -174,17 +175,22 @@ INSTANTIATE_TEST_SUITE_P(
                 "paint takes no fields; unexpected \"\\xff\\xc3(\\xe2\\x82\""},
         BadLine{"OverlongAndSurrogateEncodings", "paint \xc0\xaf\xed\xa0\x80",
                 "paint takes no fields; unexpected \"\\xc0\\xaf\\xed\\xa0\\x80\""},
-        BadLine{"QuoteAndBackslash", "paint \"\\", "paint takes no fields; unexpected \"\\\"\\\\\""},
-        BadLine{"RightToLeftOverride", "paint \xe2\x80\xae" "abc",
+        BadLine{"QuoteAndBackslash", "paint \"\\",
+                "paint takes no fields; unexpected \"\\\"\\\\\""},
+        BadLine{"RightToLeftOverride",
+                "paint \xe2\x80\xae"
+                "abc",
                 "paint takes no fields; unexpected \"\\u202eabc\""},
         BadLine{"ByteOrderMarkNotAtTheStart", "\xEF\xBB\xBFpaint",
                 "unknown event \"\\ufeffpaint\" (expected scroll, click or paint)"},
         BadLine{"Utf8IsShownAsItIs", "clic\xc3\xa1 1002",
                 "unknown event \"clic\xc3\xa1\" (expected scroll, click or paint)"},
         BadLine{"CutOnACharacterBoundary", "paint " + std::string(39, 'a') + "\xc3\xa9\xc3\xa9",
-                "paint takes no fields; unexpected \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\xc3\xa9...\""},
+                "paint takes no fields; unexpected "
+                "\"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\xc3\xa9...\""},
         BadLine{"CutCountsAnEscapeAsOne", "paint " + std::string(39, 'a') + "\x1b\x1b",
-                "paint takes no fields; unexpected \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\\x1b...\""},
+                "paint takes no fields; unexpected "
+                "\"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\\x1b...\""},
         BadLine{"LineOneByteTooLong", std::string(replay::kMaxLineLength + 1, ' '),
                 "the line is longer than 4096 bytes; no event needs so many"},
         BadLine{"LongLineOfAComment", "#" + std::string(replay::kMaxLineLength, '#'),
@@ -238,7 +244,8 @@ TEST(EventsFile, ReadsAFileAndNamesItInErrors) {
 }
 
 std::string WriteTemporary(const std::string& name, const std::string& text) {
-  const std::string path = ::testing::TempDir() + name + "-" + std::to_string(::getpid()) + ".events";
+  const std::string path =
+      ::testing::TempDir() + name + "-" + std::to_string(::getpid()) + ".events";
   std::FILE* file = std::fopen(path.c_str(), "wb");
   EXPECT_NE(file, nullptr);
   if (file != nullptr) {
@@ -270,7 +277,8 @@ TEST(EventsFile, LinesAcrossTheReadsPiecesReadWhole) {
   const std::string longPath = WriteTemporary("events_test_long", tooLong);
   const ParsedEvents refused = replay::ReadEvents(longPath);
   ASSERT_TRUE(refused.error);
-  EXPECT_EQ(refused.error->line, static_cast<uint64_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+  EXPECT_EQ(refused.error->line,
+            static_cast<uint64_t>(std::count(text.begin(), text.end(), '\n')) + 1);
   EXPECT_EQ(refused.error->message, "the line is longer than 4096 bytes; no event needs so many");
   EXPECT_EQ(ParseEvents(tooLong, longPath).error->ToString(), refused.error->ToString());
   std::remove(path.c_str());
@@ -298,7 +306,8 @@ TEST(EventsFile, EventsFormatAsTheLinesThatReadBackAsThem) {
                                      Scroll(-7, 0, 2147483647), ClickEvent{1010}, PaintEvent{}};
   std::string text;
   for (const Event& event : events) text += replay::FormatEvent(event) + "\n";
-  EXPECT_EQ(text, "scroll none 4294967295 -2147483648\nscroll -7 0 2147483647\nclick 1010\npaint\n");
+  EXPECT_EQ(text,
+            "scroll none 4294967295 -2147483648\nscroll -7 0 2147483647\nclick 1010\npaint\n");
   EXPECT_EQ(ParseEvents(text, "formatted.events").events, events);
 }
 
@@ -311,8 +320,7 @@ TEST(EventsFile, AFileThatCannotBeReadIsAnError) {
   // A folder opens like a file on Linux but does not read.
   const ParsedEvents folder = replay::ReadEvents(::testing::TempDir());
   ASSERT_TRUE(folder.error);
-  EXPECT_NE(folder.error->message.find("cannot read"), std::string::npos)
-      << folder.error->message;
+  EXPECT_NE(folder.error->message.find("cannot read"), std::string::npos) << folder.error->message;
 }
 
 }  // namespace

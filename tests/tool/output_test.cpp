@@ -33,8 +33,8 @@ Image Pattern(int width, int height) {
   Image image(width, height);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      image.At(x, y) = 0xFF000000u | (uint32_t(x * 37 % 256) << 16) | (uint32_t(y * 91 % 256) << 8) |
-                       uint32_t((x ^ y) & 0xFF);
+      image.At(x, y) = 0xFF000000u | (uint32_t(x * 37 % 256) << 16) |
+                       (uint32_t(y * 91 % 256) << 8) | uint32_t((x ^ y) & 0xFF);
     }
   }
   image.At(0, 0) = 0xFF000000u;

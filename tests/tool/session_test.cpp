@@ -26,15 +26,17 @@ bool SameVertices(const Polytope& a, const Polytope& b) {
 
 // The same records driven by the core's handlers directly, for comparison.
 struct Direct {
-  Direct() : client(replay::kClientWidth, replay::kClientHeight),
-             canvas(WindowImage{client.pixels.data(), client.width, client.height, client.width}) {
+  Direct()
+      : client(replay::kClientWidth, replay::kClientHeight),
+        canvas(WindowImage{client.pixels.data(), client.width, client.height, client.width}) {
     ResetView(*viewer, bars);
     RenderFrame(*viewer, canvas);
   }
   Image Frame() const {
     Image frame(kFrameSize, kFrameSize);
     for (int y = 0; y < kFrameSize; ++y) {
-      for (int x = 0; x < kFrameSize; ++x) frame.At(x, y) = client.At(kFrameLeft + x, kFrameTop + y);
+      for (int x = 0; x < kFrameSize; ++x)
+        frame.At(x, y) = client.At(kFrameLeft + x, kFrameTop + y);
     }
     return frame;
   }
@@ -117,9 +119,12 @@ TEST_P(SessionMatchesHandlers, StateBarsAndFrame) {
 INSTANTIATE_TEST_SUITE_P(
     Events, SessionMatchesHandlers,
     ::testing::Values(
-        Case{"CutArrowDown", {ScrollEvent{IDC_TRS, kScrollLineDown, 0}},
-             [](Direct& d) { OnVScroll(*d.viewer, d.bars, d.canvas, kScrollLineDown, 0, IDC_TRS); }},
-        Case{"CutThumb", {ScrollEvent{IDC_TRS, kScrollThumbTrack, -235}},
+        Case{
+            "CutArrowDown",
+            {ScrollEvent{IDC_TRS, kScrollLineDown, 0}},
+            [](Direct& d) { OnVScroll(*d.viewer, d.bars, d.canvas, kScrollLineDown, 0, IDC_TRS); }},
+        Case{"CutThumb",
+             {ScrollEvent{IDC_TRS, kScrollThumbTrack, -235}},
              [](Direct& d) {
                OnVScroll(*d.viewer, d.bars, d.canvas, kScrollThumbTrack, -235, IDC_TRS);
              }},
@@ -132,17 +137,21 @@ INSTANTIATE_TEST_SUITE_P(
                OnVScroll(*d.viewer, d.bars, d.canvas, kScrollThumbPosition, 30, IDC_ROT_XT);
                OnVScroll(*d.viewer, d.bars, d.canvas, kScrollEnd, 0, IDC_ROT_XT);
              }},
-        Case{"ScrollFromNoControl", {ScrollEvent{std::nullopt, kScrollThumbTrack, 100}},
+        Case{"ScrollFromNoControl",
+             {ScrollEvent{std::nullopt, kScrollThumbTrack, 100}},
              [](Direct& d) {
                OnVScroll(*d.viewer, d.bars, d.canvas, kScrollThumbTrack, 100, std::nullopt);
              }},
-        Case{"Proyeccion", {ClickEvent{IDC_PROYECCION}},
+        Case{"Proyeccion",
+             {ClickEvent{IDC_PROYECCION}},
              [](Direct& d) { OnProyeccion(*d.viewer, d.canvas); }},
-        Case{"Seccion", {ClickEvent{IDC_SECCION}}, [](Direct& d) { OnSeccion(*d.viewer, d.canvas); }},
+        Case{"Seccion",
+             {ClickEvent{IDC_SECCION}},
+             [](Direct& d) { OnSeccion(*d.viewer, d.canvas); }},
         Case{"Ambos", {ClickEvent{IDC_AMBOS}}, [](Direct& d) { OnAmbos(*d.viewer, d.canvas); }},
         Case{"InicializarAfterGestures",
-             {ScrollEvent{IDC_ROT_ZT, kScrollLineDown, 0}, ScrollEvent{IDC_TRS, kScrollThumbTrack, 90},
-              ClickEvent{IDC_INICIALIZAR}},
+             {ScrollEvent{IDC_ROT_ZT, kScrollLineDown, 0},
+              ScrollEvent{IDC_TRS, kScrollThumbTrack, 90}, ClickEvent{IDC_INICIALIZAR}},
              [](Direct& d) {
                OnVScroll(*d.viewer, d.bars, d.canvas, kScrollLineDown, 0, IDC_ROT_ZT);
                OnVScroll(*d.viewer, d.bars, d.canvas, kScrollThumbTrack, 90, IDC_TRS);

@@ -24,7 +24,7 @@ namespace {
 struct Tally {
   uint64_t checked = 0;
   uint64_t mismatches = 0;
-  uint64_t slowPath = 0;    // results the fast path's rounding test left undecided
+  uint64_t slowPath = 0;         // results the fast path's rounding test left undecided
   double worstBoundShare = 0.0;  // largest fast-path error over its bound, sampled
   double hardestDistance = 0.5;  // smallest distance of an exact value from a midpoint
   double hardestArgument = 0.0;
@@ -47,7 +47,9 @@ struct Tally {
   }
 };
 
-bool SameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
+bool SameBits(double a, double b) {
+  return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+}
 
 void CheckOne(double x, Tally& tally, bool sample) {
   double s, c;
@@ -59,8 +61,8 @@ void CheckOne(double x, Tally& tally, bool sample) {
     ++tally.mismatches;
     if (tally.firstMismatches.size() < 10) {
       char line[200];
-      std::snprintf(line, sizeof line, "x = %a: sin %a (MPFR %a), cos %a (MPFR %a)", x, s, wantS,
-                    c, wantC);
+      std::snprintf(line, sizeof line, "x = %a: sin %a (MPFR %a), cos %a (MPFR %a)", x, s, wantS, c,
+                    wantC);
       tally.firstMismatches.push_back(line);
     }
   }

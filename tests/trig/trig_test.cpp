@@ -78,6 +78,7 @@ struct HardCase {
 // almost every bit), results near a midpoint between doubles (found by the long
 // check), the ends of the fast path and the largest arguments.
 const double kDegree = 0x1.1df46a2529d39p-6;
+// clang-format off
 const HardCase kHardCases[] = {
     {"cos 90 degrees, a tiny result", 90 * kDegree},
     {"sin 180 degrees", 180 * kDegree},
@@ -114,6 +115,7 @@ const HardCase kHardCases[] = {
     {"the smallest subnormal", std::numeric_limits<double>::denorm_min()},
     {"minus zero", -0.0},
 };
+// clang-format on
 
 class TrigHardCases : public testing::TestWithParam<HardCase> {};
 
@@ -137,8 +139,9 @@ INSTANTIATE_TEST_SUITE_P(Table, TrigHardCases, testing::ValuesIn(kHardCases),
                          });
 
 TEST(TrigSpecialValues, InfinityAndNanGiveNan) {
-  for (double x : {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
-                   std::numeric_limits<double>::quiet_NaN()}) {
+  for (double x :
+       {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+        std::numeric_limits<double>::quiet_NaN()}) {
     double s = 0, c = 0;
     SinCos(x, s, c);
     EXPECT_TRUE(std::isnan(s)) << x;
@@ -220,6 +223,7 @@ struct RoundingCase {
 };
 
 // 1 + 2^-53 is the midpoint above 1, 1 - 2^-54 the one below.
+// clang-format off
 const RoundingCase kRoundingCases[] = {
     {"far from both midpoints", 1.0, 0x1p-60, 0x1p-70, true, 1.0},
     {"bound reaches the midpoint above", 1.0, 0x1p-53 - 0x1p-70, 0x1p-70, false, 0.0},
@@ -233,6 +237,7 @@ const RoundingCase kRoundingCases[] = {
     {"zero is never decided", 0.0, 0.0, 0.0, false, 0.0},
     {"a result too small for the test", 0x1p-1000, 0.0, 0x1p-1060, false, 0.0},
 };
+// clang-format on
 
 TEST(TrigRoundingTest, DecidesOnlyWhenTheBoundAllows) {
   for (const RoundingCase& c : kRoundingCases) {

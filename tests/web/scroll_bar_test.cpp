@@ -59,6 +59,7 @@ TEST(WebScrollBarGeometry, HitTestOfEachPart) {
     const char* name;
     int x, y;
     BarPart part;
+    // clang-format off
   } rows[] = {
       {"up arrow, first pixel", 0, 0, BarPart::kLineUp},
       {"up arrow, last pixel", 14, 14, BarPart::kLineUp},
@@ -72,6 +73,7 @@ TEST(WebScrollBarGeometry, HitTestOfEachPart) {
       {"right of the bar", 15, 100, BarPart::kNone},
       {"below the bar", 7, 284, BarPart::kNone},
   };
+  // clang-format on
   for (const auto& row : rows) {
     EXPECT_EQ(bar.model.HitTest(row.x, row.y), row.part) << row.name;
   }
@@ -108,7 +110,9 @@ TEST(WebScrollBarPointer, HeldArrowRepeatsAfterTheFirstDelayAndPausesOffThePart)
   bar.model.PointerMove(7, 282);  // back on it
   bar.model.Repeat(1500);
   bar.model.PointerUp();
-  EXPECT_EQ(bar.sent, (Sent{{kScrollLineDown, 0}, {kScrollLineDown, 0}, {kScrollLineDown, 0}, {kScrollEnd, 0}}));
+  EXPECT_EQ(
+      bar.sent,
+      (Sent{{kScrollLineDown, 0}, {kScrollLineDown, 0}, {kScrollLineDown, 0}, {kScrollEnd, 0}}));
 }
 
 TEST(WebScrollBarPointer, ThumbDragTracksEachNewPositionThenReportsIt) {
@@ -121,7 +125,9 @@ TEST(WebScrollBarPointer, ThumbDragTracksEachNewPositionThenReportsIt) {
   bar.model.PointerMove(30, grip + 57);
   bar.model.PointerMove(7, grip + 1000);  // past the end: the maximum
   bar.model.PointerUp();
-  EXPECT_EQ(bar.sent, (Sent{{kScrollThumbTrack, 180}, {kScrollThumbTrack, 720}, {kScrollThumbPosition, 720},
+  EXPECT_EQ(bar.sent, (Sent{{kScrollThumbTrack, 180},
+                            {kScrollThumbTrack, 720},
+                            {kScrollThumbPosition, 720},
                             {kScrollEnd, 0}}));
   // The thumb stays where the program put it.
   EXPECT_EQ(bar.model.pos(), 0);
@@ -151,8 +157,9 @@ TEST(WebScrollBarKeys, EachKeyItsCodeAndTheReleaseTheEnd) {
   const struct {
     int key;
     uint32_t code;
-  } rows[] = {{kVkUp, kScrollLineUp},     {kVkLeft, kScrollLineUp},   {kVkDown, kScrollLineDown}, {kVkRight, kScrollLineDown},
-              {kVkPrior, kScrollPageUp},  {kVkNext, kScrollPageDown}, {kVkHome, kScrollTop},      {kVkEnd, kScrollBottom}};
+  } rows[] = {{kVkUp, kScrollLineUp},      {kVkLeft, kScrollLineUp},  {kVkDown, kScrollLineDown},
+              {kVkRight, kScrollLineDown}, {kVkPrior, kScrollPageUp}, {kVkNext, kScrollPageDown},
+              {kVkHome, kScrollTop},       {kVkEnd, kScrollBottom}};
   for (const auto& row : rows) {
     Bar bar(0, 720, 0);
     EXPECT_TRUE(bar.model.KeyDown(row.key));
@@ -174,7 +181,8 @@ TEST(WebScrollBarWheel, ANotchIsALineAndItsEnd) {
   Bar bar(0, 720, 0);
   bar.model.Wheel(true);
   bar.model.Wheel(false);
-  EXPECT_EQ(bar.sent, (Sent{{kScrollLineDown, 0}, {kScrollEnd, 0}, {kScrollLineUp, 0}, {kScrollEnd, 0}}));
+  EXPECT_EQ(bar.sent,
+            (Sent{{kScrollLineDown, 0}, {kScrollEnd, 0}, {kScrollLineUp, 0}, {kScrollEnd, 0}}));
 }
 
 }  // namespace

@@ -117,13 +117,17 @@ TEST_P(DoModalResult, IsWhatEndedTheDialog) {
   EXPECT_EQ(dlg.m_hWnd, nullptr) << "the window is gone after DoModal";
 }
 
+// clang-format off
 const ResultCase kResults[] = {
     {"IdokEndsWithIdok", IDOK, IDOK},
     {"IdcancelEndsWithIdcancel", IDCANCEL, IDCANCEL},
     {"HandlerEndsWithItsOwnValue", kButton, 7},
 };
+// clang-format on
 INSTANTIATE_TEST_SUITE_P(Commands, DoModalResult, testing::ValuesIn(kResults),
-                         [](const testing::TestParamInfo<ResultCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<ResultCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST(Dialog, MissingTemplateGivesMinusOne) {
   CDialog dlg(9999);

@@ -40,8 +40,8 @@ std::string LongWindowText(HWND hwnd) {
   SendMessageTimeoutA(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_BLOCK, 10000, &length);
   std::string text(length + 1, '\0');
   DWORD_PTR got = 0;
-  SendMessageTimeoutA(hwnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_BLOCK,
-                      10000, &got);
+  SendMessageTimeoutA(hwnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
+                      SMTO_BLOCK, 10000, &got);
   text.resize(got);
   return text;
 }
@@ -56,7 +56,8 @@ std::string ClassOf(HWND hwnd) {
 
 std::vector<HWND> Children(HWND parent) {
   std::vector<HWND> out;
-  for (HWND c = GetWindow(parent, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT)) out.push_back(c);
+  for (HWND c = GetWindow(parent, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT))
+    out.push_back(c);
   return out;
 }
 
@@ -132,14 +133,17 @@ TEST_F(Resources, EveryResourceIsSpanishModernSort) {
     LPCSTR type;
     int id;
   };
+  // clang-format off
   const Row rows[] = {
       {"About box", RT_DIALOG, IDD_ABOUTBOX},     {"main dialog", RT_DIALOG, IDD_MAIN_DIALOG},
       {"Instructions", RT_DIALOG, IDD_INSTRUCCIONES}, {"icon group", RT_GROUP_ICON, IDR_MAINFRAME},
       {"axes bitmap", RT_BITMAP, IDB_EJES},       {"string block of 101", RT_STRING, IDS_ABOUTBOX / 16 + 1},
       {"version", RT_VERSION, 1},
   };
+  // clang-format on
   for (const Row& row : rows) {
-    EXPECT_NE(FindResourceExA(module_, row.type, MAKEINTRESOURCEA(row.id), spanish), nullptr) << row.name;
+    EXPECT_NE(FindResourceExA(module_, row.type, MAKEINTRESOURCEA(row.id), spanish), nullptr)
+        << row.name;
   }
 }
 
@@ -177,14 +181,16 @@ TEST_F(Resources, IconGroupHasThreeImagesOf32In2And256And16Colours) {
     EXPECT_EQ(entries[i].width, 32) << "image " << i;
     EXPECT_EQ(entries[i].height, 32) << "image " << i;
     EXPECT_EQ(entries[i].bitCount, bits[i]) << "image " << i;
-    EXPECT_NE(FindResourceA(module_, MAKEINTRESOURCEA(entries[i].id), RT_ICON), nullptr) << "image " << i;
+    EXPECT_NE(FindResourceA(module_, MAKEINTRESOURCEA(entries[i].id), RT_ICON), nullptr)
+        << "image " << i;
   }
 }
 
 TEST_F(Resources, AxesBitmapIs75By72With8Bits) {
   HRSRC found = FindResourceA(module_, MAKEINTRESOURCEA(IDB_EJES), RT_BITMAP);
   ASSERT_NE(found, nullptr);
-  const auto* info = static_cast<const BITMAPINFOHEADER*>(LockResource(LoadResource(module_, found)));
+  const auto* info =
+      static_cast<const BITMAPINFOHEADER*>(LockResource(LoadResource(module_, found)));
   ASSERT_NE(info, nullptr);
   EXPECT_EQ(info->biWidth, 75);
   EXPECT_EQ(info->biHeight, 72);
@@ -206,8 +212,10 @@ class VersionBlock : public testing::Test {
     char* text = nullptr;
     UINT length = 0;
     const std::string path = std::string("\\StringFileInfo\\0c0a04b0\\") + name;
-    if (!VerQueryValueA(data_.data(), path.c_str(), reinterpret_cast<void**>(&text), &length)) return false;
-    value = (text != nullptr && length > 0) ? std::string(text, strnlen(text, length)) : std::string();
+    if (!VerQueryValueA(data_.data(), path.c_str(), reinterpret_cast<void**>(&text), &length))
+      return false;
+    value =
+        (text != nullptr && length > 0) ? std::string(text, strnlen(text, length)) : std::string();
     return true;
   }
   std::vector<char> data_;
@@ -232,7 +240,8 @@ TEST_F(VersionBlock, FixedPart) {
 TEST_F(VersionBlock, TranslationIsSpanishUnicode) {
   WORD* pair = nullptr;
   UINT length = 0;
-  ASSERT_TRUE(VerQueryValueA(data_.data(), "\\VarFileInfo\\Translation", reinterpret_cast<void**>(&pair), &length));
+  ASSERT_TRUE(VerQueryValueA(data_.data(), "\\VarFileInfo\\Translation",
+                             reinterpret_cast<void**>(&pair), &length));
   ASSERT_GE(length, 4u);
   EXPECT_EQ(pair[0], 0x0C0A);
   EXPECT_EQ(pair[1], 1200);
@@ -243,12 +252,14 @@ TEST_F(VersionBlock, Strings) {
     const char* name;
     const char* value;  // null: present and not empty
   };
+  // clang-format off
   const Row rows[] = {
       {"FileVersion", "1.0"},     {"ProductVersion", "1.0"},  {"ProductName", "Hipercubo tetradimensional"},
       {"InternalName", ""},       {"LegalTrademarks", ""},    {"PrivateBuild", ""},
       {"SpecialBuild", ""},       {"CompanyName", nullptr},   {"FileDescription", nullptr},
       {"OriginalFilename", nullptr}, {"LegalCopyright", nullptr},
   };
+  // clang-format on
   for (const Row& row : rows) {
     std::string value;
     ASSERT_TRUE(Query(row.name, value)) << row.name << " missing";
@@ -284,8 +295,11 @@ TEST_F(MainWindow, CaptionStylesAndFixedSize) {
   HWND w = viewer_->window();
   EXPECT_EQ(WindowText(w), kMainCaption);
   const DWORD style = static_cast<DWORD>(GetWindowLongA(w, GWL_STYLE));
-  for (DWORD bit : {DWORD{WS_POPUP}, DWORD{WS_VISIBLE}, DWORD{WS_CAPTION}, DWORD{WS_SYSMENU}}) EXPECT_EQ(style & bit, bit) << std::hex << bit;
-  for (DWORD bit : {DWORD{WS_MINIMIZEBOX}, DWORD{WS_MAXIMIZEBOX}, DWORD{WS_THICKFRAME}, DWORD{WS_CHILD}}) EXPECT_EQ(style & bit, 0u) << std::hex << bit;
+  for (DWORD bit : {DWORD{WS_POPUP}, DWORD{WS_VISIBLE}, DWORD{WS_CAPTION}, DWORD{WS_SYSMENU}})
+    EXPECT_EQ(style & bit, bit) << std::hex << bit;
+  for (DWORD bit :
+       {DWORD{WS_MINIMIZEBOX}, DWORD{WS_MAXIMIZEBOX}, DWORD{WS_THICKFRAME}, DWORD{WS_CHILD}})
+    EXPECT_EQ(style & bit, 0u) << std::hex << bit;
   const LONG exStyle = GetWindowLongA(w, GWL_EXSTYLE);
   EXPECT_EQ(exStyle & WS_EX_APPWINDOW, WS_EX_APPWINDOW);
   EXPECT_EQ(exStyle & WS_EX_DLGMODALFRAME, WS_EX_DLGMODALFRAME) << "DS_MODALFRAME";
@@ -301,6 +315,7 @@ struct ControlRow {
 };
 
 // Template 102, in template order, which is also the Z order.
+// clang-format off
 const ControlRow kMainControls[] = {
     {IDOK, "BUTTON", BS_DEFPUSHBUTTON | WS_TABSTOP, "Cerrar"},
     {IDC_ROT_YZ, "SCROLLBAR", SBS_VERT, ""},
@@ -322,6 +337,7 @@ const ControlRow kMainControls[] = {
     {IDC_STATIC, "BUTTON", BS_GROUPBOX, "INFORMACIÓN"},
     {IDC_STATIC, "STATIC", SS_BITMAP, nullptr},
 };
+// clang-format on
 
 TEST_F(MainWindow, ControlsOfTemplate102InOrder) {
   const std::vector<HWND> children = Children(viewer_->window());
@@ -340,7 +356,8 @@ TEST_F(MainWindow, ControlsOfTemplate102InOrder) {
     // group or border beyond them are what is checked.
     const DWORD style = static_cast<DWORD>(GetWindowLongA(c, GWL_STYLE));
     EXPECT_EQ(style & (WS_CHILD | WS_VISIBLE), static_cast<DWORD>(WS_CHILD | WS_VISIBLE));
-    EXPECT_EQ(style & (WS_TABSTOP | WS_GROUP | WS_BORDER | WS_DISABLED), row.style & (WS_TABSTOP | WS_GROUP))
+    EXPECT_EQ(style & (WS_TABSTOP | WS_GROUP | WS_BORDER | WS_DISABLED),
+              row.style & (WS_TABSTOP | WS_GROUP))
         << std::hex << style;
     const DWORD kind = std::strcmp(row.cls, "STATIC") == 0 ? SS_TYPEMASK : 0xF;
     EXPECT_EQ(style & kind, row.style & kind) << std::hex << style;
@@ -356,8 +373,8 @@ TEST_F(MainWindow, NoControlCoversTheFrameSquare) {
     MapWindowPoints(nullptr, w, reinterpret_cast<POINT*>(&r), 2);
     RECT overlap;
     EXPECT_FALSE(IntersectRect(&overlap, &r, &square))
-        << "control " << GetDlgCtrlID(c) << " \"" << WindowText(c) << "\" at " << r.left << "," << r.top << "-"
-        << r.right << "," << r.bottom;
+        << "control " << GetDlgCtrlID(c) << " \"" << WindowText(c) << "\" at " << r.left << ","
+        << r.top << "-" << r.right << "," << r.bottom;
   }
   RECT client;
   GetClientRect(w, &client);
@@ -380,7 +397,8 @@ TEST_F(MainWindow, BigAndSmallIconAreTheApplicationIcon) {
   char big[32] = {};
   char small[32] = {};
   int count = 0;
-  ASSERT_EQ(std::sscanf(header.c_str(), "count %d icons %31s %31s", &count, big, small), 3) << header;
+  ASSERT_EQ(std::sscanf(header.c_str(), "count %d icons %31s %31s", &count, big, small), 3)
+      << header;
   EXPECT_STRNE(big, "00000000") << "no big icon set";
   EXPECT_STREQ(big, small) << "the same 32 x 32 icon serves as both";
 }
@@ -390,11 +408,13 @@ TEST_F(MainWindow, ScrollRangesAndInitialPositions) {
     int id;
     int minimum, maximum, position;
   };
+  // clang-format off
   const Row rows[] = {
       {IDC_TRS, -470, 470, 0},       {IDC_ROT_YZ, 0, 720, 346}, {IDC_ROT_XZ, 0, 720, 68},
       {IDC_ROT_XY, 0, 720, 32},      {IDC_ROT_ZT, 0, 720, 0},   {IDC_ROT_YT, 0, 720, 0},
       {IDC_ROT_XT, 0, 720, 0},
   };
+  // clang-format on
   for (const Row& row : rows) {
     int minimum = 1;
     int maximum = -1;
@@ -449,7 +469,8 @@ TEST_P(Scenario, WindowFrameEqualsRenderer) {
 INSTANTIATE_TEST_SUITE_P(Events, Scenario, testing::ValuesIn(ScenarioNames()),
                          [](const testing::TestParamInfo<std::string>& info) {
                            std::string name;
-                           for (char c : info.param) name += isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           for (char c : info.param)
+                             name += isalnum(static_cast<unsigned char>(c)) ? c : '_';
                            return name;
                          });
 
@@ -466,6 +487,7 @@ TEST(ScrollPositions, BarsFollowTheHandlers) {
     int32_t position;
     int expected;
   };
+  // clang-format off
   const Step steps[] = {
       {"TRS dragged to -235", IDC_TRS, SB_THUMBTRACK, -235, -235},
       {"TRS released at -235", IDC_TRS, SB_THUMBPOSITION, -235, -235},
@@ -483,6 +505,7 @@ TEST(ScrollPositions, BarsFollowTheHandlers) {
       {"XY end of scroll", IDC_ROT_XY, SB_ENDSCROLL, 0, 36},
       {"XY bottom moves nothing", IDC_ROT_XY, SB_BOTTOM, 0, 36},
   };
+  // clang-format on
   for (const Step& s : steps) {
     ASSERT_TRUE(viewer.Scroll(s.bar, s.code, s.position)) << s.name;
     EXPECT_EQ(viewer.ScrollPos(s.bar), s.expected) << s.name;
@@ -496,9 +519,11 @@ TEST(ScrollPositions, BarsFollowTheHandlers) {
 TEST(HostileMessages, ScrollCodesAbove8ChangeNothingButTrsSwitchesTheSectionOn) {
   ViewerProcess viewer;
   ASSERT_TRUE(viewer.ok()) << viewer.error();
-  const int rotationBars[] = {IDC_ROT_YZ, IDC_ROT_XZ, IDC_ROT_XY, IDC_ROT_ZT, IDC_ROT_YT, IDC_ROT_XT};
+  const int rotationBars[] = {IDC_ROT_YZ, IDC_ROT_XZ, IDC_ROT_XY,
+                              IDC_ROT_ZT, IDC_ROT_YT, IDC_ROT_XT};
   int before[std::size(rotationBars)];
-  for (size_t i = 0; i < std::size(rotationBars); ++i) before[i] = viewer.ScrollPos(rotationBars[i]);
+  for (size_t i = 0; i < std::size(rotationBars); ++i)
+    before[i] = viewer.ScrollPos(rotationBars[i]);
   // Every code up to 2047 and then every 31st on one rotation bar and on TRS,
   // a spread of codes on the others, and 0xFFFF on each.
   for (uint32_t code = 9; code <= 0xFFFF; code += code < 2048 ? 1 : 31) {
@@ -568,7 +593,8 @@ void OpenAndCloseAbout(const ViewerProcess& viewer, UINT message, WPARAM wParam,
   EXPECT_FALSE(WindowText(children[2]).empty()) << "the credit text";
   EXPECT_EQ(GetDlgCtrlID(children[3]), IDOK);
   EXPECT_EQ(WindowText(children[3]), "Aceptar");
-  PostMessageA(about, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(children[3]));
+  PostMessageA(about, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+               reinterpret_cast<LPARAM>(children[3]));
   EXPECT_TRUE(viewer.WaitGone(about));
   EXPECT_TRUE(viewer.Send(WM_NULL, 0, 0));
   EXPECT_TRUE(IsWindowEnabled(viewer.window()));
@@ -586,7 +612,8 @@ TEST(HostileMessages, SystemCommands0x10To0x1FOpenTheAboutBox) {
 TEST(HostileMessages, OtherSystemCommandsGetDefaultHandlingAndCloseEnds) {
   ViewerProcess viewer;
   ASSERT_TRUE(viewer.ok()) << viewer.error();
-  for (UINT id : {0x0000u, 0x0001u, 0x000Fu, 0x0020u, 0x002Fu, 0x0100u, 0x1000u, 0xE000u, 0xF0F0u}) {
+  for (UINT id :
+       {0x0000u, 0x0001u, 0x000Fu, 0x0020u, 0x002Fu, 0x0100u, 0x1000u, 0xE000u, 0xF0F0u}) {
     ASSERT_TRUE(viewer.Send(WM_SYSCOMMAND, id, 0)) << "id " << id;
     EXPECT_TRUE(viewer.Running()) << "id " << id;
     EXPECT_TRUE(IsWindowEnabled(viewer.window())) << "no dialog opened for id " << id;
@@ -606,6 +633,7 @@ TEST(HostileMessages, DefaultHandledMessagesAndUnknownCommandsChangeNothing) {
     UINT message;
     WPARAM wParam;
   };
+  // clang-format off
   const Row rows[] = {
       {"WM_CANCELMODE", WM_CANCELMODE, 0},
       {"WM_QUERYDRAGICON", WM_QUERYDRAGICON, 0},
@@ -614,6 +642,7 @@ TEST(HostileMessages, DefaultHandledMessagesAndUnknownCommandsChangeNothing) {
       {"Proyeccion double-click", WM_COMMAND, MAKEWPARAM(IDC_PROYECCION, BN_DOUBLECLICKED)},
       {"Instrucciones gaining focus", WM_COMMAND, MAKEWPARAM(IDC_INSTRUCCIONES, BN_SETFOCUS)},
   };
+  // clang-format on
   for (const Row& row : rows) {
     // Wine does not carry WM_QUERYDRAGICON's icon answer across processes, so
     // that one is posted; WM_NULL after it waits until it has been handled.
@@ -654,13 +683,14 @@ TEST(Dialogs, AboutFromTheButtonIsTheSameBox) {
 // the program's texts are; empty (and a failure) when it cannot be read.
 std::string ExpectedHelpText() {
   std::string error;
-  const std::string utf8 = fixtures::ReadInstructions(Config().instructions, HYPERCUBE_HOME_URL, &error);
+  const std::string utf8 =
+      fixtures::ReadInstructions(Config().instructions, HYPERCUBE_HOME_URL, &error);
   if (utf8.empty()) {
     ADD_FAILURE() << error;
     return std::string();
   }
-  const int units = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()),
-                                        nullptr, 0);
+  const int units = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(),
+                                        static_cast<int>(utf8.size()), nullptr, 0);
   std::wstring wide(static_cast<size_t>(units > 0 ? units : 0), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), units);
   const int bytes = WideCharToMultiByte(1252, 0, wide.data(), units, nullptr, 0, nullptr, nullptr);
@@ -701,7 +731,8 @@ TEST(Dialogs, InstructionsShowTheHelpTextToTheCharacterEachTime) {
     GetGUIThreadInfo(viewer.threadId(), &info);
     EXPECT_EQ(info.hwndFocus, close) << "the focus is on Cerrar";
     // The first time with "Cerrar", the second with Esc's IDCANCEL.
-    const WPARAM command = opening == 1 ? MAKEWPARAM(IDOK, BN_CLICKED) : MAKEWPARAM(IDCANCEL, BN_CLICKED);
+    const WPARAM command =
+        opening == 1 ? MAKEWPARAM(IDOK, BN_CLICKED) : MAKEWPARAM(IDCANCEL, BN_CLICKED);
     PostMessageA(dialog, WM_COMMAND, command, 0);
     EXPECT_TRUE(viewer.WaitGone(dialog));
   }
@@ -738,14 +769,21 @@ class RealInput : public testing::TestWithParam<RealClick> {
     const int arrow = GetSystemMetrics(SM_CYVSCROLL);
     POINT p{r.right / 2, r.bottom / 2};
     switch (spot) {
-      case Spot::kUpArrow: p.y = arrow / 2; break;
-      case Spot::kDownArrow: p.y = r.bottom - arrow / 2; break;
-      case Spot::kTroughAboveTheDownArrow: p.y = r.bottom - arrow - 4; break;
-      case Spot::kCentre: break;
+      case Spot::kUpArrow:
+        p.y = arrow / 2;
+        break;
+      case Spot::kDownArrow:
+        p.y = r.bottom - arrow / 2;
+        break;
+      case Spot::kTroughAboveTheDownArrow:
+        p.y = r.bottom - arrow - 4;
+        break;
+      case Spot::kCentre:
+        break;
     }
     ClientToScreen(control, &p);
-    return RunUnix(Config().xdotool + " mousemove --sync " + std::to_string(p.x) + " " + std::to_string(p.y) +
-                   " click 1");
+    return RunUnix(Config().xdotool + " mousemove --sync " + std::to_string(p.x) + " " +
+                   std::to_string(p.y) + " click 1");
   }
 };
 
@@ -760,16 +798,18 @@ TEST_P(RealInput, ClickShowsTheRenderersFrame) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Clicks, RealInput,
-    testing::Values(
-        RealClick{"XyDownArrowTurnsOneStep", IDC_ROT_XY, Spot::kDownArrow, "input-xy-down", 36},
-        RealClick{"TrsUpArrowMovesTheCutAndShowsTheSection", IDC_TRS, Spot::kUpArrow, "input-trs-up",
-                  -5},
-        RealClick{"TrsTroughOnlySwitchesTheSectionOn", IDC_TRS, Spot::kTroughAboveTheDownArrow,
-                  "section-on", 0},
-        RealClick{"SeccionButton", IDC_SECCION, Spot::kCentre, "input-seccion", std::nullopt}),
-    [](const testing::TestParamInfo<RealClick>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Clicks, RealInput,
+                         testing::Values(RealClick{"XyDownArrowTurnsOneStep", IDC_ROT_XY,
+                                                   Spot::kDownArrow, "input-xy-down", 36},
+                                         RealClick{"TrsUpArrowMovesTheCutAndShowsTheSection",
+                                                   IDC_TRS, Spot::kUpArrow, "input-trs-up", -5},
+                                         RealClick{"TrsTroughOnlySwitchesTheSectionOn", IDC_TRS,
+                                                   Spot::kTroughAboveTheDownArrow, "section-on", 0},
+                                         RealClick{"SeccionButton", IDC_SECCION, Spot::kCentre,
+                                                   "input-seccion", std::nullopt}),
+                         [](const testing::TestParamInfo<RealClick>& info) {
+                           return std::string(info.param.name);
+                         });
 
 class RealKeys : public testing::TestWithParam<const char*> {};
 
@@ -784,8 +824,9 @@ TEST_P(RealKeys, EndTheProgram) {
   // focused window and never names a window that the key itself closes.
   std::string xdotool = Config().xdotool.substr(2);  // Z:\usr\bin\xdotool -> /usr/bin/xdotool
   std::replace(xdotool.begin(), xdotool.end(), '\\', '/');
-  ASSERT_TRUE(RunUnix("Z:\\bin\\sh -c \"" + xdotool + " search --sync --name ^Talvendo: windowfocus --sync; " +
-                      xdotool + " key " + GetParam() + "\""));
+  ASSERT_TRUE(RunUnix("Z:\\bin\\sh -c \"" + xdotool +
+                      " search --sync --name ^Talvendo: windowfocus --sync; " + xdotool + " key " +
+                      GetParam() + "\""));
   DWORD exitCode = 1;
   EXPECT_TRUE(viewer.WaitForExit(&exitCode)) << GetParam() << " did not end the program";
   EXPECT_EQ(exitCode, 0u);
@@ -807,21 +848,22 @@ int main(int argc, char** argv) {
   driver::Settings& s = driver::Config();
   for (int i = 1; i + 1 < argc; ++i) {
     const std::string flag = argv[i];
-    std::string* target = flag == "--exe"         ? &s.exe
-                          : flag == "--probe"     ? &s.probeDll
-                          : flag == "--scenarios" ? &s.scenarios
-                          : flag == "--refs"      ? &s.refs
-                          : flag == "--scratch"   ? &s.scratch
-                          : flag == "--xdotool"   ? &s.xdotool
+    std::string* target = flag == "--exe"            ? &s.exe
+                          : flag == "--probe"        ? &s.probeDll
+                          : flag == "--scenarios"    ? &s.scenarios
+                          : flag == "--refs"         ? &s.refs
+                          : flag == "--scratch"      ? &s.scratch
+                          : flag == "--xdotool"      ? &s.xdotool
                           : flag == "--instructions" ? &s.instructions
-                                                  : nullptr;
+                                                     : nullptr;
     if (target != nullptr) *target = argv[++i];
   }
-  if (s.exe.empty() || s.probeDll.empty() || s.scenarios.empty() || s.refs.empty() || s.scratch.empty() ||
-      s.instructions.empty()) {
-    std::fprintf(stderr,
-                 "usage: hypercube-driver --exe EXE --probe DLL --scenarios DIR --refs DIR --scratch DIR "
-                 "--instructions FILE [--xdotool PATH] [gtest flags]\n");
+  if (s.exe.empty() || s.probeDll.empty() || s.scenarios.empty() || s.refs.empty() ||
+      s.scratch.empty() || s.instructions.empty()) {
+    std::fprintf(
+        stderr,
+        "usage: hypercube-driver --exe EXE --probe DLL --scenarios DIR --refs DIR --scratch DIR "
+        "--instructions FILE [--xdotool PATH] [gtest flags]\n");
     return 2;
   }
   testing::InitGoogleTest(&argc, argv);

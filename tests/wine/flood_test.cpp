@@ -82,6 +82,7 @@ struct BoxFlood {
   const char* flood;  // a thousand further requests while it is open
 };
 
+// clang-format off
 const BoxFlood kBoxFloods[] = {
     {"InstructionsThenInstructions", "command 1012 1", kInstructionsCaption, "command 1012 1000"},
     {"InstructionsThenAbout", "command 1012 1", kInstructionsCaption, "command 1011 1000"},
@@ -89,6 +90,7 @@ const BoxFlood kBoxFloods[] = {
     {"AboutThenInstructions", "command 1011 1", kAboutCaption, "command 1012 1000"},
     {"AboutItemThenAboutItem", "syscommand 16 1", kAboutCaption, "syscommand 16 1000"},
 };
+// clang-format on
 
 void PrintTo(const BoxFlood& f, std::ostream* os) { *os << f.name; }
 

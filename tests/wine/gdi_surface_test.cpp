@@ -76,8 +76,9 @@ TestWindow& Window() {
 // The same client area drawn by the software canvas.
 class SoftwareClient {
  public:
-  SoftwareClient() : pixels_(static_cast<size_t>(kClientWidth) * kClientHeight, kMarker | 0xFF000000u),
-                     canvas_(WindowImage{pixels_.data(), kClientWidth, kClientHeight, kClientWidth}) {}
+  SoftwareClient()
+      : pixels_(static_cast<size_t>(kClientWidth) * kClientHeight, kMarker | 0xFF000000u),
+        canvas_(WindowImage{pixels_.data(), kClientWidth, kClientHeight, kClientWidth}) {}
   SoftwareCanvas& canvas() { return canvas_; }
   std::vector<uint32_t> Read() const {
     std::vector<uint32_t> out(pixels_.size());
@@ -104,8 +105,8 @@ Difference Compare(const std::vector<uint32_t>& gdi, const std::vector<uint32_t>
       char line[96];
       std::snprintf(line, sizeof line, " (%d,%d) gdi %06x canvas %06x;",
                     static_cast<int>(i % kClientWidth) - kFrameLeft,
-                    static_cast<int>(i / kClientWidth) - kFrameTop,
-                    static_cast<unsigned>(gdi[i]), static_cast<unsigned>(soft[i]));
+                    static_cast<int>(i / kClientWidth) - kFrameTop, static_cast<unsigned>(gdi[i]),
+                    static_cast<unsigned>(soft[i]));
       d.firstFew += line;
     }
   }
@@ -178,6 +179,7 @@ TEST_P(GdiLine, MatchesSoftwareCanvas) {
 
 // Every octant both ways, exact ties of the minor axis (dx even, dy odd and
 // the reverse), the diagonals, single steps and a zero-length line.
+// clang-format off
 const LineCase kLines[] = {
     {"RightHorizontal", 100, 200, 300, 200},
     {"LeftHorizontal", 300, 201, 100, 201},
@@ -211,6 +213,7 @@ const LineCase kLines[] = {
     {"ZeroLength", 200, 200, 200, 200},
     {"AcrossTheRange", 79, 320, 320, 79},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Lines, GdiLine, testing::ValuesIn(kLines),
                          [](const testing::TestParamInfo<LineCase>& info) {
@@ -245,8 +248,8 @@ TEST(GdiSurface, LinesToEveryPointOfARingMatchSoftwareCanvas) {
           ++frames;
           if (d.count != 0 && ++failing <= 5) {
             report += "\n  (" + std::to_string(x0) + "," + std::to_string(y0) + ")-(" +
-                      std::to_string(x1) + "," + std::to_string(y1) + "): " +
-                      std::to_string(d.count) + " px:" + d.firstFew;
+                      std::to_string(x1) + "," + std::to_string(y1) +
+                      "): " + std::to_string(d.count) + " px:" + d.firstFew;
           }
         }
       }
@@ -304,6 +307,7 @@ TEST_P(GdiFrame, MatchesSoftwareCanvas) {
   EXPECT_EQ(d.count, 0) << "differing pixels:" << d.firstFew;
 }
 
+// clang-format off
 const FrameCase kFrames[] = {
     {"InitialPose", {}},
     {"SectionAtZero", {{Gesture::kClick, IDC_SECCION, 0, 0}}},
@@ -324,6 +328,7 @@ const FrameCase kFrames[] = {
       {Gesture::kScroll, IDC_ROT_XT, kScrollThumbTrack, 30},
       {Gesture::kScroll, IDC_TRS, kScrollThumbTrack, 310}}},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Frames, GdiFrame, testing::ValuesIn(kFrames),
                          [](const testing::TestParamInfo<FrameCase>& info) {

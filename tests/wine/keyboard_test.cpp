@@ -61,7 +61,8 @@ int FocusIndex(const ViewerProcess& viewer) {
   info.cbSize = sizeof info;
   if (!GetGUIThreadInfo(viewer.threadId(), &info) || info.hwndFocus == nullptr) return -1;
   int index = 0;
-  for (HWND c = GetWindow(viewer.window(), GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT), ++index) {
+  for (HWND c = GetWindow(viewer.window(), GW_CHILD); c != nullptr;
+       c = GetWindow(c, GW_HWNDNEXT), ++index) {
     if (c == info.hwndFocus) return index;
   }
   return -1;
@@ -80,7 +81,8 @@ TEST(KeySteps, FocusAndFramesAsOnLinux) {
   std::replace(xdotool.begin(), xdotool.end(), '\\', '/');
   // No window manager runs on this display: the keyboard focus is given to
   // the window once, as a window manager would on a click.
-  ASSERT_TRUE(RunUnix("Z:\\bin\\sh -c \"" + xdotool + " search --sync --name ^Talvendo: windowfocus --sync\""));
+  ASSERT_TRUE(RunUnix("Z:\\bin\\sh -c \"" + xdotool +
+                      " search --sync --name ^Talvendo: windowfocus --sync\""));
   Sleep(300);
   for (size_t n = 0; n < steps.size(); ++n) {
     const KeyStep& step = steps[n];

@@ -31,7 +31,8 @@ __declspec(dllexport) DWORD WINAPI ReadSystemMenu(void* argument) {
     info.dwTypeData = text;
     info.cch = sizeof text - 1;
     GetMenuItemInfoA(menu, static_cast<UINT>(i), TRUE, &info);
-    std::fprintf(out, "%d %u %d %s\n", i, info.wID, (info.fType & MFT_SEPARATOR) != 0 ? 1 : 0, text);
+    std::fprintf(out, "%d %u %d %s\n", i, info.wID, (info.fType & MFT_SEPARATOR) != 0 ? 1 : 0,
+                 text);
   }
   std::fclose(out);
   return 0;

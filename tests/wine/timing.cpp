@@ -39,9 +39,12 @@ int main(int argc, char** argv) {
   int runs = 5;
   for (int i = 1; i + 1 < argc; ++i) {
     const std::string flag = argv[i];
-    if (flag == "--exe") s.exe = argv[++i];
-    else if (flag == "--refs") s.refs = argv[++i];
-    else if (flag == "--runs") runs = std::max(1, std::atoi(argv[++i]));
+    if (flag == "--exe")
+      s.exe = argv[++i];
+    else if (flag == "--refs")
+      s.refs = argv[++i];
+    else if (flag == "--runs")
+      runs = std::max(1, std::atoi(argv[++i]));
   }
   if (s.exe.empty() || s.refs.empty()) {
     std::fprintf(stderr, "usage: hypercube-wine-timing --exe EXE --refs DIR [--runs N]\n");
@@ -80,7 +83,8 @@ int main(int argc, char** argv) {
     viewer.Scroll(IDC_ROT_XY, code, 0);
     handled.push_back(Now() - start);
     driver::Frame after = viewer.ReadFrame();
-    while (driver::CountDifferences(after, before) == 0 && Now() - start < 2000) after = viewer.ReadFrame();
+    while (driver::CountDifferences(after, before) == 0 && Now() - start < 2000)
+      after = viewer.ReadFrame();
     shown.push_back(Now() - start);
     before = std::move(after);
   }

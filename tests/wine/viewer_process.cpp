@@ -50,8 +50,8 @@ bool RunRemote(HANDLE process, const void* function, const void* argument, size_
   bool done = false;
   if (WriteProcessMemory(process, remote, argument, size, nullptr)) {
     HANDLE thread = CreateRemoteThread(
-        process, nullptr, 0,
-        reinterpret_cast<LPTHREAD_START_ROUTINE>(const_cast<void*>(function)), remote, 0, nullptr);
+        process, nullptr, 0, reinterpret_cast<LPTHREAD_START_ROUTINE>(const_cast<void*>(function)),
+        remote, 0, nullptr);
     if (thread != nullptr) {
       done = WaitForSingleObject(thread, kAnswerMs) == WAIT_OBJECT_0 &&
              GetExitCodeThread(thread, exitCode);
@@ -96,7 +96,8 @@ Frame ReadPpm(const std::string& path, std::string& error) {
   frame.height = height;
   frame.pixels.resize(static_cast<size_t>(width) * height);
   for (size_t i = 0; i < frame.pixels.size(); ++i) {
-    frame.pixels[i] = (uint32_t{rgb[3 * i]} << 16) | (uint32_t{rgb[3 * i + 1]} << 8) | rgb[3 * i + 2];
+    frame.pixels[i] =
+        (uint32_t{rgb[3 * i]} << 16) | (uint32_t{rgb[3 * i + 1]} << 8) | rgb[3 * i + 2];
   }
   return frame;
 }
@@ -105,7 +106,8 @@ void WritePpm(const std::string& path, const Frame& frame) {
   std::ofstream out(path, std::ios::binary);
   out << "P6\n" << frame.width << " " << frame.height << "\n255\n";
   for (uint32_t p : frame.pixels) {
-    const char rgb[3] = {static_cast<char>(p >> 16), static_cast<char>(p >> 8), static_cast<char>(p)};
+    const char rgb[3] = {static_cast<char>(p >> 16), static_cast<char>(p >> 8),
+                         static_cast<char>(p)};
     out.write(rgb, 3);
   }
 }
@@ -181,11 +183,13 @@ bool ViewerProcess::Scroll(int barId, uint32_t code, int32_t position) const {
 }
 
 bool ViewerProcess::Click(int buttonId) const {
-  return Send(WM_COMMAND, MAKEWPARAM(buttonId, BN_CLICKED), reinterpret_cast<LPARAM>(Control(buttonId)));
+  return Send(WM_COMMAND, MAKEWPARAM(buttonId, BN_CLICKED),
+              reinterpret_cast<LPARAM>(Control(buttonId)));
 }
 
 bool ViewerProcess::Repaint() const {
-  RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  RedrawWindow(window_, nullptr, nullptr,
+               RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
   return Send(WM_NULL, 0, 0);
 }
 
@@ -225,11 +229,12 @@ std::vector<std::string> ViewerProcess::SystemMenu(std::string& error, std::stri
     error = "cannot load " + Config().probeDll;
     return items;
   }
-  const auto* localFunction = reinterpret_cast<const char*>(GetProcAddress(local, "ReadSystemMenu"));
+  const auto* localFunction =
+      reinterpret_cast<const char*>(GetProcAddress(local, "ReadSystemMenu"));
   // Kernel32 lies at the same address in every process, so LoadLibraryA's
   // address serves for the remote call too.
-  const void* loadLibrary =
-      reinterpret_cast<const void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "LoadLibraryA"));
+  const void* loadLibrary = reinterpret_cast<const void*>(
+      GetProcAddress(GetModuleHandleA("kernel32.dll"), "LoadLibraryA"));
   DWORD remoteBase = 0;
   const std::string& dll = Config().probeDll;
   if (localFunction == nullptr ||
@@ -246,7 +251,8 @@ std::vector<std::string> ViewerProcess::SystemMenu(std::string& error, std::stri
   std::snprintf(request.path, sizeof request.path, "%s", out.c_str());
   DeleteFileA(out.c_str());
   DWORD status = 1;
-  if (!RunRemote(process_.hProcess, remoteFunction, &request, sizeof request, &status) || status != 0) {
+  if (!RunRemote(process_.hProcess, remoteFunction, &request, sizeof request, &status) ||
+      status != 0) {
     error = "the menu probe did not run";
     return items;
   }
@@ -288,7 +294,8 @@ bool ViewerProcess::WaitForExit(DWORD* exitCode) {
 }
 
 bool ViewerProcess::Close(DWORD* exitCode) {
-  if (window_ != nullptr) Post(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(Control(IDOK)));
+  if (window_ != nullptr)
+    Post(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(Control(IDOK)));
   if (WaitForExit(exitCode)) return true;
   TerminateProcess(process_.hProcess, 99);
   WaitForSingleObject(process_.hProcess, kAnswerMs);
@@ -300,8 +307,8 @@ bool RunUnix(const std::string& commandLine) {
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};
   std::string command = commandLine;
-  if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                      &info)) {
+  if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &info)) {
     std::fprintf(stderr, "cannot run %s (error %lu)\n", commandLine.c_str(), GetLastError());
     return false;
   }

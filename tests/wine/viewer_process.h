@@ -17,12 +17,12 @@ inline constexpr const char* kMainCaption = "Talvendo: Orvix - Hipercubo tetradi
 
 // Paths and settings from the command line.
 struct Settings {
-  std::string exe;        // hypercube.exe
-  std::string probeDll;   // menu_probe.dll
-  std::string scenarios;  // folder of *.events files
-  std::string refs;       // folder of the renderer's <name>.ppm for each scenario
-  std::string scratch;    // a folder the driver may write to
-  std::string xdotool;    // the Unix xdotool, as a Windows path (Z:\...)
+  std::string exe;           // hypercube.exe
+  std::string probeDll;      // menu_probe.dll
+  std::string scenarios;     // folder of *.events files
+  std::string refs;          // folder of the renderer's <name>.ppm for each scenario
+  std::string scratch;       // a folder the driver may write to
+  std::string xdotool;       // the Unix xdotool, as a Windows path (Z:\...)
   std::string instructions;  // the help-text fixture, tests/fixtures/instructions.txt
 };
 Settings& Config();

@@ -17,8 +17,8 @@ namespace replay {
 namespace {
 
 constexpr std::array<std::string_view, 9> kScrollCodeNames = {
-    "SB_LINEUP",        "SB_LINEDOWN",   "SB_PAGEUP", "SB_PAGEDOWN", "SB_THUMBPOSITION",
-    "SB_THUMBTRACK",    "SB_TOP",        "SB_BOTTOM", "SB_ENDSCROLL"};
+    "SB_LINEUP",     "SB_LINEDOWN", "SB_PAGEUP", "SB_PAGEDOWN", "SB_THUMBPOSITION",
+    "SB_THUMBTRACK", "SB_TOP",      "SB_BOTTOM", "SB_ENDSCROLL"};
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -76,8 +76,8 @@ bool ReadNumber(std::string_view event, std::string_view name, std::string_view 
     case NumberStatus::kOk:
       return true;
     case NumberStatus::kNotANumber:
-      message = std::string(event) + " " + std::string(name) + " " + Quoted(field) +
-                " is not an integer";
+      message =
+          std::string(event) + " " + std::string(name) + " " + Quoted(field) + " is not an integer";
       return false;
     case NumberStatus::kOutOfRange:
       message = std::string(event) + " " + std::string(name) + " " + Quoted(field) +
@@ -93,8 +93,8 @@ bool ParseScroll(const std::vector<std::string_view>& fields, ScrollEvent& event
                  std::string& message) {
   static constexpr std::array<std::string_view, 3> kNames = {"BAR", "CODE", "POS"};
   if (fields.size() < 4) {
-    message = "scroll needs BAR CODE POS; " + std::string(kNames[fields.size() - 1]) +
-              " is missing";
+    message =
+        "scroll needs BAR CODE POS; " + std::string(kNames[fields.size() - 1]) + " is missing";
     return false;
   }
   if (fields.size() > 4) {
@@ -151,8 +151,8 @@ bool ParseClick(const std::vector<std::string_view>& fields, ClickEvent& event,
   int32_t id = 0;
   if (!ReadNumber("click", "ID", fields[1], kInt32Range, id, message)) return false;
   if (id != IDC_PROYECCION && id != IDC_SECCION && id != IDC_AMBOS && id != IDC_INICIALIZAR) {
-    message = "click ID " + std::to_string(id) +
-              " is not a viewer button (1002, 1007, 1009 or 1010)";
+    message =
+        "click ID " + std::to_string(id) + " is not a viewer button (1002, 1007, 1009 or 1010)";
     return false;
   }
   event.id = id;
@@ -164,7 +164,8 @@ bool ParseClick(const std::vector<std::string_view>& fields, ClickEvent& event,
 bool ParseLine(std::string_view line, std::optional<Event>& event, std::string& message) {
   event.reset();
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  if (const size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+  if (const size_t hash = line.find('#'); hash != std::string_view::npos)
+    line = line.substr(0, hash);
   const std::vector<std::string_view> fields = SplitFields(line);
   if (fields.empty()) return true;
 
@@ -332,7 +333,8 @@ bool IsHidden(uint32_t c) {
 std::string Hex(uint32_t value, int digits) {
   static constexpr char kDigits[] = "0123456789abcdef";
   std::string text;
-  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) text += kDigits[(value >> shift) & 0xF];
+  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
+    text += kDigits[(value >> shift) & 0xF];
   return text;
 }
 
@@ -343,7 +345,8 @@ std::string FormatEvent(const Event& event) {
     return "scroll " + (scroll->bar ? std::to_string(*scroll->bar) : std::string("none")) + " " +
            std::to_string(scroll->code) + " " + std::to_string(scroll->pos);
   }
-  if (const auto* click = std::get_if<ClickEvent>(&event)) return "click " + std::to_string(click->id);
+  if (const auto* click = std::get_if<ClickEvent>(&event))
+    return "click " + std::to_string(click->id);
   return "paint";
 }
 
@@ -370,7 +373,8 @@ std::optional<ParseError> ReadEvents(const std::string& path,
   const bool standardInput = path == "-";
   const std::string name = standardInput ? "standard input" : path;
   std::FILE* file = standardInput ? stdin : std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return ParseError{name, 0, std::string("cannot open: ") + std::strerror(errno)};
+  if (file == nullptr)
+    return ParseError{name, 0, std::string("cannot open: ") + std::strerror(errno)};
   StreamParser parser(name, each);
   std::array<char, 65536> buffer;
   size_t count = 0;
@@ -382,7 +386,8 @@ std::optional<ParseError> ReadEvents(const std::string& path,
   const bool readError = parsed && std::ferror(file) != 0;
   const int readErrno = errno;
   if (!standardInput) std::fclose(file);
-  if (readError) return ParseError{name, 0, std::string("cannot read: ") + std::strerror(readErrno)};
+  if (readError)
+    return ParseError{name, 0, std::string("cannot read: ") + std::strerror(readErrno)};
   if (parsed) parser.Finish();
   return std::move(parser.error());
 }

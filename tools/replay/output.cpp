@@ -161,7 +161,8 @@ bool Prepare(const OutputFile& output, Pending& pending, std::string& error) {
   if (exists) {
     // The replacement keeps the file's mode, and its owner where allowed.
     if (::fchown(pending.fd, info.st_uid, info.st_gid) != 0) {
-      [[maybe_unused]] const int ignored = ::fchown(pending.fd, static_cast<uid_t>(-1), info.st_gid);
+      [[maybe_unused]] const int ignored =
+          ::fchown(pending.fd, static_cast<uid_t>(-1), info.st_gid);
     }
     // Permission bits only: a write through `>` would drop set-user-ID too.
     if (::fchmod(pending.fd, info.st_mode & 0777) != 0) {
@@ -193,8 +194,9 @@ bool Fill(Pending& p, std::string& error) {
     p.fd = -1;
   }
   if (!ok) {
-    error = p.output->path == "-" ? std::string("cannot write to standard output: ") + std::strerror(code)
-                                  : SystemError("cannot write", p.output->path, code);
+    error = p.output->path == "-"
+                ? std::string("cannot write to standard output: ") + std::strerror(code)
+                : SystemError("cannot write", p.output->path, code);
   }
   return ok;
 }
@@ -222,7 +224,8 @@ Identity IdentityOf(const std::string& path, int standardFd) {
   // The folder resolved, the last part as written.
   const std::string target = FollowLinks(path);
   const std::string folder = FolderOf(target);
-  const std::string last = target.substr(target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1);
+  const std::string last =
+      target.substr(target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1);
   if (char* resolved = ::realpath(folder.c_str(), nullptr)) {
     id.name = std::string(resolved) + "/" + last;
     std::free(resolved);
@@ -304,8 +307,8 @@ std::optional<std::string> FindSameFile(const std::optional<NamedFile>& events,
 bool WritePng(const std::string& path, const Image& image, std::string& error) {
   std::vector<unsigned char> bytes;
   if (!EncodePng(image, bytes, error)) return false;
-  return WriteOutput(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                     error);
+  return WriteOutput(
+      path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error);
 }
 
 bool ReadPng(const std::string& path, Image& image, std::string& error) {

@@ -77,8 +77,8 @@ bool WriteTemporary(const OutputFile& output, Pending& pending, std::string& err
   }
   static unsigned counter = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = path + ".tmp-" + std::to_string(GetCurrentProcessId()) + "-" +
-                             std::to_string(counter++);
+    const std::string name =
+        path + ".tmp-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++);
     HANDLE file = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
@@ -129,7 +129,8 @@ bool SameFile(const std::string& a, const std::string& b) {
   const bool existsB = IdentityOf(b, infoB);
   if (existsA && existsB) {
     return infoA.dwVolumeSerialNumber == infoB.dwVolumeSerialNumber &&
-           infoA.nFileIndexHigh == infoB.nFileIndexHigh && infoA.nFileIndexLow == infoB.nFileIndexLow;
+           infoA.nFileIndexHigh == infoB.nFileIndexHigh &&
+           infoA.nFileIndexLow == infoB.nFileIndexLow;
   }
   return !existsA && !existsB && FullName(a) == FullName(b);
 }
@@ -150,7 +151,8 @@ bool WriteOutputs(const std::vector<OutputFile>& outputs, std::string& error) {
     std::fflush(stdout);
     _setmode(_fileno(stdout), _O_BINARY);
     const std::string_view bytes = outputs[i].bytes;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0) {
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
+        std::fflush(stdout) != 0) {
       error = "cannot write to standard output";
       Discard(pending);
       return false;
@@ -194,8 +196,8 @@ std::optional<std::string> FindSameFile(const std::optional<NamedFile>& events,
 bool WritePng(const std::string& path, const Image& image, std::string& error) {
   std::vector<unsigned char> bytes;
   if (!EncodePng(image, bytes, error)) return false;
-  return WriteOutput(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                     error);
+  return WriteOutput(
+      path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error);
 }
 
 bool ReadPng(const std::string& path, Image& image, std::string& error) {
@@ -207,7 +209,8 @@ bool ReadPng(const std::string& path, Image& image, std::string& error) {
   std::vector<unsigned char> bytes;
   unsigned char buffer[65536];
   size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.insert(bytes.end(), buffer, buffer + got);
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+    bytes.insert(bytes.end(), buffer, buffer + got);
   const bool failed = std::ferror(file) != 0;
   std::fclose(file);
   if (failed) {

@@ -45,11 +45,20 @@ void Session::Apply(const Event& event) {
     OnVScroll(*viewer_, bars_, canvas_, scroll->code, scroll->pos, scroll->bar);
   } else if (const auto* click = std::get_if<ClickEvent>(&event)) {
     switch (click->id) {
-      case IDC_PROYECCION: OnProyeccion(*viewer_, canvas_); break;
-      case IDC_SECCION: OnSeccion(*viewer_, canvas_); break;
-      case IDC_AMBOS: OnAmbos(*viewer_, canvas_); break;
-      case IDC_INICIALIZAR: OnInicializar(*viewer_, bars_, canvas_); break;
-      default: break;  // the parser lets no other id through
+      case IDC_PROYECCION:
+        OnProyeccion(*viewer_, canvas_);
+        break;
+      case IDC_SECCION:
+        OnSeccion(*viewer_, canvas_);
+        break;
+      case IDC_AMBOS:
+        OnAmbos(*viewer_, canvas_);
+        break;
+      case IDC_INICIALIZAR:
+        OnInicializar(*viewer_, bars_, canvas_);
+        break;
+      default:
+        break;  // the parser lets no other id through
     }
   } else {
     Paint();

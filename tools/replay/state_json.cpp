@@ -4,8 +4,8 @@
 #include <nlohmann/json.hpp>
 
 #include "geometry/section.h"
-#include "viewer/bars.h"
 #include "tools/replay/replay.h"
+#include "viewer/bars.h"
 
 namespace replay {
 
