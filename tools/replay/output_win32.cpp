@@ -193,35 +193,4 @@ std::optional<std::string> FindSameFile(const std::optional<NamedFile>& events,
   return std::nullopt;
 }
 
-bool WritePng(const std::string& path, const Image& image, std::string& error) {
-  std::vector<unsigned char> bytes;
-  if (!EncodePng(image, bytes, error)) return false;
-  return WriteOutput(
-      path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error);
-}
-
-bool ReadPng(const std::string& path, Image& image, std::string& error) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    error = "cannot read " + Quoted(path);
-    return false;
-  }
-  std::vector<unsigned char> bytes;
-  unsigned char buffer[65536];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-    bytes.insert(bytes.end(), buffer, buffer + got);
-  const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (failed) {
-    error = "cannot read " + Quoted(path);
-    return false;
-  }
-  if (!DecodePng(bytes, image, error)) {
-    error = Quoted(path) + ": " + error;
-    return false;
-  }
-  return true;
-}
-
 }  // namespace replay

@@ -11,7 +11,10 @@
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -25,6 +28,12 @@ void AppendBytes(void* context, void* data, int size) {
   auto* bytes = static_cast<std::vector<unsigned char>*>(context);
   const auto* first = static_cast<const unsigned char*>(data);
   bytes->insert(bytes->end(), first, first + size);
+}
+
+std::string Quoted(const std::string& text) { return "\"" + Printable(text) + "\""; }
+
+std::string SystemError(const std::string& what, const std::string& path, int code) {
+  return what + " " + Quoted(path) + ": " + std::strerror(code);
 }
 
 }  // namespace
@@ -69,6 +78,39 @@ bool DecodePng(const std::vector<unsigned char>& bytes, Image& image, std::strin
   }
   stbi_image_free(rgb);
   image = std::move(decoded);
+  return true;
+}
+
+bool WritePng(const std::string& path, const Image& image, std::string& error) {
+  std::vector<unsigned char> bytes;
+  if (!EncodePng(image, bytes, error)) return false;
+  return WriteOutput(
+      path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error);
+}
+
+bool ReadPng(const std::string& path, Image& image, std::string& error) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    error = SystemError("cannot open", path, errno);
+    return false;
+  }
+  std::vector<unsigned char> bytes;
+  unsigned char buffer[65536];
+  size_t count = 0;
+  while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+    bytes.insert(bytes.end(), buffer, buffer + count);
+  }
+  const bool failed = std::ferror(file) != 0;
+  const int code = errno;
+  std::fclose(file);
+  if (failed) {
+    error = SystemError("cannot read", path, code);
+    return false;
+  }
+  if (!DecodePng(bytes, image, error)) {
+    error = Quoted(path) + ": " + error;
+    return false;
+  }
   return true;
 }
 
