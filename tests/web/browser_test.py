@@ -583,10 +583,62 @@ class DialogTest(BrowserCase):
                 self.assertEqual(len(self.visible_windows()), 1)
                 self.assertFrame(['paint'], 'after Instructions, ' + name)
 
+    def shown_lines(self, element):
+        """The lines of a static text as the page lays them out: each character
+        goes to the line box its glyph sits in (Range.getClientRects)."""
+        return self.script("""
+            const lines = [['']]; let top = null;
+            const walker = document.createTreeWalker(arguments[0], NodeFilter.SHOW_TEXT);
+            const right = arguments[0].getBoundingClientRect().right;
+            let overflow = 0;
+            for (let n = walker.nextNode(); n; n = walker.nextNode()) {
+              for (let i = 0; i < n.data.length; i++) {
+                const c = n.data[i];
+                if (c === '\\n') { lines[lines.length - 1].push(true); lines.push(['']); top = null; continue; }
+                const range = document.createRange();
+                range.setStart(n, i); range.setEnd(n, i + 1);
+                const rects = range.getClientRects();
+                if (rects.length === 0) continue;
+                const r = rects[rects.length - 1];
+                if (top !== null && r.top > top + 2) lines.push(['']);
+                if (top === null || r.top > top + 2) top = r.top;
+                const line = lines[lines.length - 1];
+                line[0] += c;
+                if (!/\\s/.test(c)) overflow = Math.max(overflow, r.right - right);
+              }
+            }
+            return [lines.map(l => [l[0], l.length > 1]), overflow];""", element)
+
+    def test_instructions_lines_wrap_as_win32(self):
+        with open(FIXTURE, encoding='utf-8') as f:
+            help_text = f.read().replace('@HOME_URL@', HOME_URL).rstrip('\n')
+        self.assertIn(HOME_URL, help_text)
+        self.press(*PointerTest.center(self, self.button('Instrucciones')))
+        self.settle()
+        static = self.element('.window[aria-label="INSTRUCCIONES"] .static')
+        raw, overflow = self.shown_lines(static)
+        lines = [line.replace('\u2004', ' ').replace('\u2060', '') for line, _ in raw]
+        paragraph_ends = {number for number, (_, hard) in enumerate(raw) if hard}
+        self.assertGreater(len(lines), help_text.count('\n') + 1, 'no line was wrapped')
+        self.assertLessEqual(overflow, 0.5, 'a glyph past the right edge')
+        # Joined at the breaks, the lines give the text back.
+        self.assertEqual(' '.join('\n'.join(lines).split()), ' '.join(help_text.split()))
+        # Soft breaks come at spaces only: a line that does not end a paragraph ends
+        # in a space, or it is a word longer than the line, broken where it overflows.
+        for number, line in enumerate(lines[:-1]):
+            if number in paragraph_ends:
+                continue
+            with self.subTest(line=line):
+                self.assertFalse(line.rstrip(' ').endswith(('/', '-')), 'broken after "/" or "-"')
+                self.assertTrue(line.endswith(' ') or ' ' not in line.strip(' '), 'broken inside a word')
+        # The address stays whole on one line.
+        self.assertTrue(any(HOME_URL in line for line in lines), HOME_URL)
+
     def test_system_menu_by_right_click_and_keys(self):
         ways = [('right click on the picture', lambda: ActionChains(self.driver).context_click(
                     self.element('.frame')).perform()),
-                ('Shift+F10', lambda: self.keys((Keys.SHIFT, Keys.F10)))]
+                ('Shift+F10', lambda: self.keys((Keys.SHIFT, Keys.F10))),
+                ('Menu key', lambda: self.menu_key())]
         for name, open_menu in ways:
             with self.subTest(way=name):
                 self.open()
@@ -600,6 +652,14 @@ class DialogTest(BrowserCase):
                 self.keys(Keys.ENTER)
                 self.assertEqual(len(self.visible_windows()), 1)
                 self.assertFrame(['paint'], 'after the menu, ' + name)
+
+    def menu_key(self):
+        # WebDriver has no Menu key; DevTools sends it as the keyboard does.
+        for kind in ('rawKeyDown', 'keyUp'):
+            self.driver.execute_cdp_cmd('Input.dispatchKeyEvent', {
+                'type': kind, 'key': 'ContextMenu', 'code': 'ContextMenu',
+                'windowsVirtualKeyCode': 93, 'nativeVirtualKeyCode': 93})
+        self.settle()
 
     def test_right_click_on_a_button_opens_no_menu(self):
         ActionChains(self.driver).context_click(self.button('Ambos')).perform()
@@ -680,6 +740,68 @@ class ZoomTest(BrowserCase):
                     if at(int(2 * left) + 2 * fx + dx, int(2 * top) + 2 * fy + dy) != want:
                         mismatches += 1
         self.assertEqual(mismatches, 0)
+
+
+
+class PageZoomTest(BrowserCase):
+    """The page under the browser's zoom: DevTools' device scale (what the zoom
+    does to devicePixelRatio) and the page's own CSS zoom. The frame's pixels
+    become f x f blocks of the same colour, never smoothed; the controls keep
+    their places, f times as far apart; a press still lands on the control under it."""
+
+    def controls(self):
+        return self.script("""
+            const client = document.querySelector('.window .client').getBoundingClientRect();
+            return Array.from(document.querySelectorAll('.window .client > [data-handle]')).map(e => {
+              const r = e.getBoundingClientRect();
+              return [r.left - client.left, r.top - client.top, r.width, r.height]; });""")
+
+    def test_zoom(self):
+        plain = self.controls()
+        rows = [  # name, how, device pixels a CSS pixel, how far the layout spreads
+            ('device scale 3', lambda: self.driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
+                'width': 1000, 'height': 800, 'deviceScaleFactor': 3, 'mobile': False}), 3, 1),
+            ('CSS zoom 2', lambda: (self.driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
+                'width': 2000, 'height': 1600, 'deviceScaleFactor': 1, 'mobile': False}),
+                self.script('document.documentElement.style.zoom = "2"')), 2, 2),
+        ]
+        frame = expected_frame('paint\n')
+        for name, zoom, scale, spread in rows:
+            with self.subTest(name):
+                self.open()
+                zoom()
+                self.settle()
+                try:
+                    self.assertEqual(self.script('return window.devicePixelRatio'), scale // spread)
+                    for want, got in zip(plain, self.controls()):
+                        for a, b in zip(want, got):
+                            self.assertAlmostEqual(a * spread, b, delta=0.5)
+                    left, top, width, height = self.rect(self.element('.frame'))
+                    self.assertAlmostEqual(width, 400 * spread, delta=0.01)
+                    shot = self.driver.execute_cdp_cmd('Page.captureScreenshot', {'format': 'png', 'clip': {
+                        'x': left, 'y': top, 'width': width, 'height': height, 'scale': 1}})
+                    size, rows_, rgb = png.decode(base64.b64decode(shot['data']))
+                    self.assertEqual((size, rows_), (400 * scale, 400 * scale))
+                    differing = 0
+                    for y in range(rows_):
+                        source = frame[2][1200 * (y // scale):1200 * (y // scale + 1)]
+                        line = bytearray(3 * size)
+                        for x in range(400):
+                            for k in range(scale):
+                                line[3 * (x * scale + k):3 * (x * scale + k) + 3] = source[3 * x:3 * x + 3]
+                        got = rgb[3 * size * y:3 * size * (y + 1)]
+                        if got != line:
+                            differing += sum(1 for x in range(0, 3 * size, 3) if got[x:x + 3] != line[x:x + 3])
+                    if differing:
+                        with open(os.path.join(OUT, 'zoom_%d.out.png' % scale), 'wb') as f:
+                            f.write(png.encode(size, rows_, bytes(rgb)))
+                    self.assertEqual(differing, 0, 'pixels that differ from the frame enlarged %d times' % scale)
+                    parts = bar_parts(self, 1003)
+                    self.press(parts['x'], parts['down'])
+                    self.assertFrame(['scroll 1003 SB_LINEDOWN 0', 'scroll 1003 SB_ENDSCROLL 0'],
+                                     'down arrow under ' + name)
+                finally:
+                    self.driver.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
 
 
 if __name__ == '__main__':
