@@ -76,10 +76,13 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   };
 
   // The dialog font's space is a third of an em, wider than this font's; shown
-  // as U+2004, texts laid out with spaces (the row of bar names) keep their places.
-  // A static text wraps at spaces and line feeds only, as Win32's does: a word
+  // as U+2004, texts laid out with spaces keep their places.
+  function shown(text) { return text.replace(/ /g, '\u2004'); }
+  // A static text wraps at spaces and line feeds only, as Win32's does: its spaces
+  // stay U+0020 (widened by the style sheet) so that those at a break hang past
+  // the edge instead of pushing the word that fits to the next line, and a word
   // joiner after each "-" and "/" keeps the browser from breaking there.
-  function shown(text) { return text.replace(/ /g, '\u2004').replace(/([-\/])/g, '$1\u2060'); }
+  function shownStatic(text) { return text.replace(/([-\/])/g, '$1\u2060'); }
   function stripMnemonic(text) { return text.replace(/&(&?)/g, '$1'); }
   function desktop() { return document.getElementById('hypercube') || document.body; }
   function el(tag, className, parent) {
@@ -194,7 +197,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     } else if (kind === STATIC) {
       e = el('div', 'static');
       e.tabIndex = -1;
-      e.textContent = shown(text);
+      e.textContent = shownStatic(text);
       e.dataset.text = text;
     } else if (kind === IMAGE) {
       e = el('canvas', 'image');
@@ -259,7 +262,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     const e = controls.get(handle);
     if (!e) return;
     if (e.classList.contains('static')) {
-      e.textContent = shown(text);
+      e.textContent = shownStatic(text);
       e.dataset.text = text;
     } else if (e.classList.contains('group')) {
       e.firstChild.textContent = shown(stripMnemonic(text));

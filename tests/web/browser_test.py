@@ -634,6 +634,53 @@ class DialogTest(BrowserCase):
         # The address stays whole on one line.
         self.assertTrue(any(HOME_URL in line for line in lines), HOME_URL)
 
+    def test_static_text_wrapping(self):
+        # A static text of the page given a text and a width: the width is that of
+        # a piece of text in the same static, as the dialog font lays it out.
+        rows = [  # name, text, the piece the width fits, lines
+            ('fits', 'abc def', 'abc def', ['abc def']),
+            ('breaks at the last space that fits', 'uno dos tres', 'uno dos', ['uno dos', 'tres']),
+            ('never after a slash', 'ver http://www.example.org/hipercubo la', 'http://www.example.org/hipercubo',
+             ['ver', 'http://www.example.org/hipercubo', 'la']),
+            ('never after a hyphen', 'uno dos-tres', 'uno dos-', ['uno', 'dos-tres']),
+            ('the address stays whole', 'ver %s la' % HOME_URL, HOME_URL, ['ver', HOME_URL, 'la']),
+            ('a word longer than the line breaks where it overflows', '0123456789012 34', '01234',
+             ['01234', '56789', '012', '34']),
+            ('line feeds always break', 'a\nb c', 'a b c', ['a', 'b c']),
+            ('an empty line stays', 'a\n\nb', 'a b', ['a', '', 'b']),
+        ]
+        self.press(*PointerTest.center(self, self.button('Instrucciones')))
+        self.settle()
+        static = self.element('.window[aria-label="INSTRUCCIONES"] .static')
+        handle = int(static.get_attribute('data-handle'))
+        # A space is as wide as the dialog font's, a third of an em (U+2004 here).
+        space, wide_space = self.script("""
+            const [e, handle] = arguments;
+            e.style.width = '10000px';
+            const range = document.createRange();
+            Module.hc.controlSetText(handle, 'a          b');
+            range.selectNodeContents(e);
+            const space = range.getBoundingClientRect().width;
+            e.textContent = 'a\u2004\u2004\u2004\u2004\u2004\u2004\u2004\u2004\u2004\u2004b';
+            range.selectNodeContents(e);
+            return [space, range.getBoundingClientRect().width];""", static, handle)
+        self.assertAlmostEqual(space, wide_space, delta=0.05)
+        for name, text, piece, expected in rows:
+            with self.subTest(name):
+                width = self.script("""
+                    const [e, handle, piece] = arguments;
+                    e.style.width = '10000px';
+                    Module.hc.controlSetText(handle, piece);
+                    const range = document.createRange();
+                    range.selectNodeContents(e);
+                    return range.getBoundingClientRect().width;""", static, handle, piece)
+                self.script('arguments[0].style.width = arguments[2] + "px";'
+                            'Module.hc.controlSetText(arguments[1], arguments[3]);',
+                            static, handle, width + 0.5, text)
+                raw, _ = self.shown_lines(static)
+                lines = [line.replace('\u2004', ' ').replace('\u2060', '').rstrip(' ') for line, _ in raw]
+                self.assertEqual(lines, expected, 'width %.2f' % (width + 0.5))
+
     def test_system_menu_by_right_click_and_keys(self):
         ways = [('right click on the picture', lambda: ActionChains(self.driver).context_click(
                     self.element('.frame')).perform()),
