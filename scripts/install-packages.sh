@@ -19,8 +19,15 @@ for list in "${lists[@]}"; do
 done
 mapfile -t wanted < <(cat "${lists[@]}" | grep -v '^\s*#' | sed '/^\s*$/d')
 
+# A line is a package name, optionally followed by `command:NAME`: then a NAME
+# already on PATH (say, npm from a Node.js installed outside Debian, which
+# Debian's npm package conflicts with) stands for the package.
 missing=()
-for pkg in "${wanted[@]}"; do
+for line in "${wanted[@]}"; do
+  read -r pkg provides _ <<<"$line"
+  if [[ "$provides" == command:* ]] && command -v "${provides#command:}" >/dev/null 2>&1; then
+    continue
+  fi
   status="$(dpkg-query -W -f='${db:Status-Status}' "$pkg" 2>/dev/null || true)"
   [[ "$status" == installed ]] || missing+=("$pkg")
 done
