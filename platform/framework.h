@@ -15,7 +15,8 @@
 //   the entry point     main (WinMain on Windows): sets up the toolkit, calls
 //                       AfxGetApp()->InitInstance(), exits with code 0
 //   CString             LoadString (the backends that embed the resources take
-//                       it from platform/resources/embedded.cpp)
+//                       it, and CWnd::GetSystemMetrics, from
+//                       platform/resources/embedded.cpp)
 //   CWnd                DefWindowProc, GetDlgCtrlID, GetDlgItem,
 //                       SetWindowText, GetWindowText, GetSystemMenu, IsIconic,
 //                       GetClientRect, GetSystemMetrics, GetWindowSurface

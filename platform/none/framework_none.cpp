@@ -68,10 +68,6 @@ void CWnd::GetClientRect(CRect* rect) const {
   }
 }
 
-int CWnd::GetSystemMetrics(int index) {
-  return index == SM_CXICON || index == SM_CYICON ? nonefw::kIconSize : 0;
-}
-
 DrawingSurface& CWnd::GetWindowSurface() {
   if (DialogRecord* dialog = nonefw::DialogOf(this)) return dialog->canvas;
   static SoftwareCanvas nowhere(WindowImage{nullptr, 0, 0, 0});

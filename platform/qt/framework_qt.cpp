@@ -80,16 +80,6 @@ void CWnd::GetClientRect(CRect* rect) const {
   }
 }
 
-int CWnd::GetSystemMetrics(int index) {
-  switch (index) {
-    case SM_CXICON:
-    case SM_CYICON:
-      return 32;
-    default:
-      return 0;
-  }
-}
-
 // ---------------------------------------------------------------------------
 // CScrollBar
 

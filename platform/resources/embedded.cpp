@@ -1,5 +1,5 @@
-// The embedded resources, and the string table lookup of the framework layer
-// for every backend that embeds them.
+// The embedded resources, and what the framework layer reads from them for
+// every backend that embeds them: the string table lookup and the icon size.
 #include "platform/resources/embedded.h"
 
 #include <cstdio>
@@ -31,5 +31,17 @@ BOOL CString::LoadString(UINT id) {
     std::fprintf(stderr, "hypercube: %s\n", error.what());
     Empty();
     return FALSE;
+  }
+}
+
+// The program's icons are 32 x 32, the only size its icon group holds; nothing
+// else of the system's metrics is asked for.
+int CWnd::GetSystemMetrics(int index) {
+  switch (index) {
+    case SM_CXICON:
+    case SM_CYICON:
+      return 32;
+    default:
+      return 0;
   }
 }
