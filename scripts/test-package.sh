@@ -114,21 +114,11 @@ refs="$scratch/refs"
 mkdir -p "$refs" "$scratch/wine-out"
 "$tree/usr/bin/hypercube-render" --events tests/wine/scenarios/initial.events --png "$refs/initial.png"
 convert "$refs/initial.png" -depth 8 "ppm:$refs/initial.ppm"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
-xvfb_pid=$!
-export WINEPREFIX="$win_build/wineprefix" WINEDEBUG=-all WINEARCH=win32 LC_ALL=C.UTF-8 LANG=C.UTF-8
-trap 'wineserver -k 2>/dev/null || true; kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true' EXIT
-for _ in $(seq 100); do
-  [[ -s "$scratch/display" ]] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$scratch/xvfb.log")"
-  sleep 0.1
-done
-[[ -s "$scratch/display" ]] || fail "Xvfb gave no display number"
-export DISPLAY=":$(head -n1 "$scratch/display")"
-[[ -f "$WINEPREFIX/system.reg" ]] || WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i >/dev/null 2>&1 || true
-wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
-wineserver -w
-winpath() { echo "Z:${1//\//\\}"; }
+. "$root/scripts/display-and-wine.sh"
+wine_environment "$win_build"
+trap 'wineserver -k 2>/dev/null || true; stop_xvfb' EXIT
+start_xvfb "$scratch" || fail "no X display for Wine"
+wine_prefix || fail "no Wine prefix"
 wine "$win_build/bin/hypercube-driver.exe" \
   --exe "$(winpath "$folder/hypercube.exe")" --probe "$(winpath "$win_build/bin/menu_probe.dll")" \
   --scenarios "$(winpath "$root/tests/wine/scenarios")" --refs "$(winpath "$refs")" \

@@ -27,8 +27,10 @@ cmake --build "$win_build" -j "$jobs" --target "${programs[@]}"
 [[ -f "$web_build/build.ninja" ]] || cmake --preset web -B "$web_build" >/dev/null
 NODE_PATH=/usr/share/nodejs cmake --build "$web_build" -j "$jobs" --target "${programs[@]}"
 
-export WINEPREFIX="$win_build/wineprefix" WINEDEBUG=-all WINEARCH=win32
+. scripts/display-and-wine.sh
+wine_environment "$win_build"
 unset DISPLAY  # console programs: no window, no display wanted
+wine_prefix
 # Runs program $1 of platform $2 with the remaining arguments.
 run() {
   local program="$1" platform="$2"

@@ -57,42 +57,16 @@ while IFS='|' read -r keys focus events; do
   /usr/bin/convert "$refs/keys-$step.png" -depth 8 "ppm:$refs/keys-$step.ppm"
 done <"$root/tests/fixtures/key_steps.txt"
 
-export WINEPREFIX="$win_build/wineprefix"
-export WINEDEBUG=-all
-export WINEARCH=win32
-# Windows-1252 as the ANSI code page, whatever the host's locale.
-export LC_ALL=C.UTF-8 LANG=C.UTF-8
-
-xvfb_pid=""
+. "$root/scripts/display-and-wine.sh"
+wine_environment "$win_build"
 cleanup() {
   wineserver -k 2>/dev/null || true
-  if [[ -n "$xvfb_pid" ]]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
+  stop_xvfb
 }
 trap cleanup EXIT
-
-# A display of our own: Xvfb chooses a free one and writes its number to fd 3.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [[ -s "$scratch/display" ]] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || { echo "Xvfb did not start" >&2; cat "$scratch/xvfb.log" >&2; exit 1; }
-  sleep 0.1
-done
-[[ -s "$scratch/display" ]] || { echo "Xvfb gave no display number" >&2; exit 1; }
-display=":$(head -n1 "$scratch/display")"
-export DISPLAY="$display"
-echo "-- Xvfb on $display"
-
-if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
-  echo "-- making the Wine prefix"
-  WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i >/dev/null 2>&1 || true
-fi
-# No window manager runs on this display: Wine's managed windows would wait
-# for one each time a window is hidden (two seconds per dialog closed).
-wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
-wineserver -w
-
-winpath() { echo "Z:${1//\//\\}"; }
+start_xvfb "$scratch"
+echo "-- Xvfb on $DISPLAY"
+wine_prefix
 
 status=0
 echo "-- GDI surface against the software canvas"

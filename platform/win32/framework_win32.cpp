@@ -34,6 +34,9 @@ struct Registry {
   std::map<HWND, std::unique_ptr<GdiSurface>> surfaces;
   // The dialog manager's window procedure of each subclassed dialog.
   std::map<HWND, WNDPROC> superProc;
+  // Wheel delta each scroll bar has been given and not yet turned into a
+  // line, in the units of WM_MOUSEWHEEL (WHEEL_DELTA a notch).
+  std::map<HWND, int> wheelDelta;
 };
 
 Registry& Windows() {
@@ -88,6 +91,57 @@ void ForgetDialog(HWND dialog) {
   for (auto it = r.menus.begin(); it != r.menus.end();) {
     it = IsMenu(it->first) ? std::next(it) : r.menus.erase(it);
   }
+  for (auto it = r.wheelDelta.begin(); it != r.wheelDelta.end();) {
+    it = IsWindow(it->first) && GetParent(it->first) != dialog ? std::next(it)
+                                                                : r.wheelDelta.erase(it);
+  }
+}
+
+// The most notches one wheel message may turn a bar, so that no message runs
+// unbounded work; whole notches beyond it are dropped.
+constexpr int kMaxWheelNotches = 10;
+
+// The vertical scroll-bar control of `dialog` under a screen point, or null.
+HWND VerticalBarAt(HWND dialog, POINT screen) {
+  POINT client = screen;
+  if (!ScreenToClient(dialog, &client)) return nullptr;
+  HWND child = ChildWindowFromPointEx(dialog, client, CWP_SKIPINVISIBLE | CWP_SKIPDISABLED);
+  if (child == nullptr || child == dialog) return nullptr;
+  char name[16] = {};
+  if (GetClassNameA(child, name, sizeof name) == 0 || lstrcmpiA(name, "ScrollBar") != 0)
+    return nullptr;
+  if ((GetWindowLongA(child, GWL_STYLE) & SBS_VERT) == 0) return nullptr;
+  return child;
+}
+
+// The wheel turns the bar under the pointer, wherever the focus is (the
+// message comes to the focus window and its parents): the deltas over a bar
+// are summed, and each whole notch is a line up (turned away from the user)
+// or down, sent as the bar itself sends one, followed by the end of the
+// gesture. A turn the other way starts a new notch. False when no bar is
+// under the pointer, for the default handling.
+bool TurnBarUnderPointer(HWND dialog, WPARAM wParam, LPARAM lParam) {
+  const POINT screen{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+  HWND bar = VerticalBarAt(dialog, screen);
+  if (bar == nullptr) return false;
+  const int delta = static_cast<short>(HIWORD(wParam));
+  int& sum = Windows().wheelDelta[bar];
+  if ((delta > 0 && sum < 0) || (delta < 0 && sum > 0)) sum = 0;
+  sum += delta;
+  int notches = sum / WHEEL_DELTA;
+  sum -= notches * WHEEL_DELTA;
+  notches = notches > kMaxWheelNotches    ? kMaxWheelNotches
+            : notches < -kMaxWheelNotches ? -kMaxWheelNotches
+                                          : notches;
+  const LPARAM from = reinterpret_cast<LPARAM>(bar);
+  for (int i = 0; i < (notches < 0 ? -notches : notches); ++i) {
+    // The handler may end the dialog; a bar that is gone takes no more.
+    if (!IsWindow(bar)) break;
+    SendMessageA(dialog, WM_VSCROLL, MAKEWPARAM(notches > 0 ? SB_LINEUP : SB_LINEDOWN, 0), from);
+    if (!IsWindow(bar)) break;
+    SendMessageA(dialog, WM_VSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0), from);
+  }
+  return true;
 }
 
 // Every message of a running dialog enters its object here; what the message
@@ -103,6 +157,7 @@ LRESULT CALLBACK DialogWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
     ForgetDialog(hwnd);
     return CallWindowProcA(proc, hwnd, message, wParam, lParam);
   }
+  if (message == WM_MOUSEWHEEL && TurnBarUnderPointer(hwnd, wParam, lParam)) return 0;
   return found->second->WindowProc(message, static_cast<std::uintptr_t>(wParam),
                                    static_cast<std::intptr_t>(lParam));
 }

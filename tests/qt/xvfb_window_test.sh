@@ -13,14 +13,14 @@ render=$2
 key_steps=$3
 caption="Talvendo: Orvix - Hipercubo tetradimensional"
 
+. "$(dirname "$0")/../../scripts/display-and-wine.sh"
 work=$(mktemp -d)
-xvfb_pid=""
 viewer_pid=""
 wm_pid=""
 cleanup() {
   [[ -n "$viewer_pid" ]] && kill "$viewer_pid" 2>/dev/null || true
   [[ -n "$wm_pid" ]] && kill "$wm_pid" 2>/dev/null || true
-  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
+  stop_xvfb
   wait 2>/dev/null || true
   rm -rf "$work"
 }
@@ -30,16 +30,7 @@ fail() {
   exit 1
 }
 
-# Xvfb chooses a free display itself and writes its number to fd 3.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [[ -s "$work/display" ]] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-  sleep 0.1
-done
-[[ -s "$work/display" ]] || fail "Xvfb gave no display number"
-export DISPLAY=":$(head -n1 "$work/display")"
+start_xvfb "$work" 1024x768x24 || fail "no X display"
 echo "Xvfb on $DISPLAY"
 
 # A display that cannot be opened: one line that says so, exit status 1, no abort.

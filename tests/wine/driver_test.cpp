@@ -17,6 +17,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "res/resource.h"
@@ -810,6 +811,111 @@ INSTANTIATE_TEST_SUITE_P(Clicks, RealInput,
                          [](const testing::TestParamInfo<RealClick>& info) {
                            return std::string(info.param.name);
                          });
+
+// The wheel turns the bar under the pointer, wherever the focus is ("Cerrar"
+// has it when the window opens). xdotool's buttons 4 and 5 are the wheel
+// turned away from the user and towards the user, one notch a click.
+struct WheelTurn {
+  int control;  // the pointer rests on the centre of this control
+  int button;   // 4 or 5
+  int notches;
+};
+
+struct RealWheel {
+  const char* name;
+  std::vector<WheelTurn> turns;
+  const char* scenario;  // the renderer's frame after every turn
+  std::vector<std::pair<int, int>> positions;  // bar id, position afterwards
+};
+
+void PrintTo(const RealWheel& row, std::ostream* os) { *os << row.name; }
+
+class RealWheelInput : public testing::TestWithParam<RealWheel> {
+ protected:
+  void SetUp() override {
+    if (Config().xdotool.empty()) GTEST_SKIP() << "no --xdotool given";
+  }
+};
+
+TEST_P(RealWheelInput, TurnsTheBarUnderThePointer) {
+  const RealWheel& row = GetParam();
+  ViewerProcess viewer;
+  ASSERT_TRUE(viewer.ok()) << viewer.error();
+  std::string command = Config().xdotool;
+  for (const WheelTurn& turn : row.turns) {
+    RECT r;
+    HWND control = viewer.Control(turn.control);
+    GetClientRect(control, &r);
+    POINT p{r.right / 2, r.bottom / 2};
+    ClientToScreen(control, &p);
+    command += " mousemove --sync " + std::to_string(p.x) + " " + std::to_string(p.y) +
+               " click --repeat " + std::to_string(turn.notches) + " --delay 20 " +
+               std::to_string(turn.button);
+  }
+  ASSERT_TRUE(RunUnix(command));
+  ExpectFrame(viewer, row.scenario);
+  for (const auto& [bar, position] : row.positions) {
+    EXPECT_EQ(viewer.ScrollPos(bar), position) << "bar " << bar;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Wheel, RealWheelInput,
+    testing::Values(
+        RealWheel{"DownOverXyTurnsItOneLine", {{IDC_ROT_XY, 5, 1}}, "input-xy-down",
+                  {{IDC_ROT_XY, 36}, {IDC_TRS, 0}}},
+        RealWheel{"ThreeNotchesUpOverTrsMoveTheCutThreeLines", {{IDC_TRS, 4, 3}},
+                  "wheel-trs-up-3", {{IDC_TRS, -15}, {IDC_ROT_XY, 32}}},
+        RealWheel{"ThreeDownThenOneUpOverXy", {{IDC_ROT_XY, 5, 3}, {IDC_ROT_XY, 4, 1}},
+                  "wheel-xy-down-3-up-1", {{IDC_ROT_XY, 40}}},
+        RealWheel{"OverAButtonTurnsNoBar", {{IDC_SECCION, 5, 2}, {IDC_ROT_XY, 5, 1}},
+                  "input-xy-down", {{IDC_ROT_XY, 36}, {IDC_TRS, 0}, {IDC_ROT_YZ, 346}}}),
+    [](const testing::TestParamInfo<RealWheel>& info) { return std::string(info.param.name); });
+
+// Wheel messages as finer devices send them (a delta that is not a whole
+// notch) and as no device sends them (a delta of many notches at once), to
+// the window with the focus, the pointer given on the XY bar.
+struct WheelDeltas {
+  const char* name;
+  int control;              // the point in the message is this control's centre
+  std::vector<int> deltas;  // one WM_MOUSEWHEEL each; 120 a notch, positive away from the user
+  int xyPosition;           // the XY bar afterwards (32 at the start, 4 a line)
+};
+
+void PrintTo(const WheelDeltas& row, std::ostream* os) { *os << row.name; }
+
+class WheelMessages : public testing::TestWithParam<WheelDeltas> {};
+
+TEST_P(WheelMessages, SumExactlyAndTakeAtMostTenNotches) {
+  const WheelDeltas& row = GetParam();
+  ViewerProcess viewer;
+  ASSERT_TRUE(viewer.ok()) << viewer.error();
+  RECT r;
+  HWND control = viewer.Control(row.control);
+  GetClientRect(control, &r);
+  POINT p{r.right / 2, r.bottom / 2};
+  ClientToScreen(control, &p);
+  for (int delta : row.deltas) {
+    ASSERT_TRUE(viewer.Send(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(delta)),
+                            MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y))));
+  }
+  EXPECT_EQ(viewer.ScrollPos(IDC_ROT_XY), row.xyPosition);
+  for (int other : {IDC_TRS, IDC_ROT_YZ, IDC_ROT_XZ}) {
+    const int start = other == IDC_TRS ? 0 : other == IDC_ROT_YZ ? 346 : 68;
+    EXPECT_EQ(viewer.ScrollPos(other), start) << "bar " << other;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Wheel, WheelMessages,
+    testing::Values(
+        WheelDeltas{"TwoHalfNotchesMakeOneLine", IDC_ROT_XY, {-60, -60}, 36},
+        WheelDeltas{"ThirtyTwoEighthsMakeFourLines", IDC_ROT_XY, std::vector<int>(32, -15), 48},
+        WheelDeltas{"ATurnTheOtherWayStartsANewNotch", IDC_ROT_XY, {-90, 30, -90}, 32},
+        WheelDeltas{"OneMessageOfFiftyNotchesTakesTen", IDC_ROT_XY, {-6000}, 72},
+        WheelDeltas{"TheLargestTurnUpTakesTen", IDC_ROT_XY, {-6000, 32767}, 32},
+        WheelDeltas{"OverAButtonNothingTurns", IDC_SECCION, {-120, 600, -6000}, 32}),
+    [](const testing::TestParamInfo<WheelDeltas>& info) { return std::string(info.param.name); });
 
 class RealKeys : public testing::TestWithParam<const char*> {};
 
