@@ -1,13 +1,13 @@
 // Builds the hypercube by extrusion and indexes the edges of every face.
 #include "geometry/polytope.h"
 
-#include <cassert>
+#include "geometry/precondition.h"
 
 void Extrude(Polytope& polytope, double dT, double dX, double dY, double dZ) {
   const int32_t v = polytope.vertexCount;
   const int32_t e = polytope.edgeCount;
   const int32_t f = polytope.faceCount;
-  assert(ExtrusionFits({v, e, f}) && "the extrusion would write past kTableCapacity");
+  HYPERCUBE_REQUIRE(ExtrusionFits({v, e, f}), "the extrusion would write past kTableCapacity");
   const double d[4] = {dT, dX, dY, dZ};
 
   for (int32_t i = 0; i < v; ++i) {

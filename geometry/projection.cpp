@@ -2,12 +2,12 @@
 // point already in the image space the scale is (i - e) / (i - e) = 1.0.
 #include "geometry/projection.h"
 
-#include <cassert>
+#include "geometry/precondition.h"
 
 void ProjectAlongT(const Point4& p, Point4& q) {
   const int32_t e = perspectiveT.eye;
   const int32_t i = perspectiveT.image;
-  assert(p[kT] < static_cast<double>(e) && "the point lies at or behind the eye on T");
+  HYPERCUBE_REQUIRE(p[kT] < static_cast<double>(e), "the point lies at or behind the eye on T");
   const double k = static_cast<double>(i - e) / (p[kT] - static_cast<double>(e));
   q[kT] = static_cast<double>(i);
   q[kX] = k * p[kX];
@@ -18,7 +18,7 @@ void ProjectAlongT(const Point4& p, Point4& q) {
 void ProjectAlongX(const Point4& p, Point4& q) {
   const int32_t e = perspectiveX.eye;
   const int32_t i = perspectiveX.image;
-  assert(p[kX] < static_cast<double>(e) && "the point lies at or behind the eye on X");
+  HYPERCUBE_REQUIRE(p[kX] < static_cast<double>(e), "the point lies at or behind the eye on X");
   const double k = static_cast<double>(i - e) / (p[kX] - static_cast<double>(e));
   q[kX] = static_cast<double>(i);
   q[kY] = k * p[kY];

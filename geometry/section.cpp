@@ -1,8 +1,7 @@
 // Cuts every edge with the space T = c and groups the cut points by face.
 #include "geometry/section.h"
 
-#include <cassert>
-
+#include "geometry/precondition.h"
 #include "geometry/projection.h"
 
 void PointDifference(const Point4& a, const Point4& b, Point4& out) {
@@ -22,9 +21,9 @@ bool FaceHasEdge(const int32_t (&faceEdges)[4], int32_t edge) {
 
 void ComputeSection(const Polytope& polytope, int32_t cutOffset, SectionResult& section) {
   // A point per edge at most, and four entries per face.
-  assert(polytope.edgeCount >= 0 && polytope.edgeCount <= kTableCapacity &&
-         polytope.faceCount >= 0 && polytope.faceCount <= kTableCapacity &&
-         "the polytope's counts lie outside its tables");
+  HYPERCUBE_REQUIRE(polytope.edgeCount >= 0 && polytope.edgeCount <= kTableCapacity &&
+                        polytope.faceCount >= 0 && polytope.faceCount <= kTableCapacity,
+                    "the polytope's counts lie outside its tables");
   int32_t edgeOfPoint[kTableCapacity];
   int32_t n = 0;
   const double c = static_cast<double>(cutOffset);

@@ -3,8 +3,7 @@
 // first time because the projection is exactly idempotent.
 #include "viewer/frame.h"
 
-#include <cassert>
-
+#include "geometry/precondition.h"
 #include "geometry/projection.h"
 
 static_assert(kHypercubeCounts.vertices <= kProjectedCapacity,
@@ -24,16 +23,17 @@ void DrawSegment(DrawingSurface& surface, Point4& from, Point4& to) {
 }
 
 void DrawProjection(const Polytope& polytope, DrawingSurface& surface) {
-  assert(polytope.vertexCount >= 0 && polytope.vertexCount <= kProjectedCapacity &&
-         "more vertices than the scratch copy holds");
+  HYPERCUBE_REQUIRE(polytope.vertexCount >= 0 && polytope.vertexCount <= kProjectedCapacity,
+                    "more vertices than the scratch copy holds");
   Point4 projected[kProjectedCapacity];
   for (int32_t i = 0; i < polytope.vertexCount; ++i) {
     ProjectAlongT(polytope.vertices[i], projected[i]);
   }
   for (int32_t k = 0; k < polytope.edgeCount; ++k) {
     const Edge& edge = polytope.edges[k];
-    assert(edge.start >= 0 && edge.start < polytope.vertexCount && edge.end >= 0 &&
-           edge.end < polytope.vertexCount && "an edge names no vertex");
+    HYPERCUBE_REQUIRE(edge.start >= 0 && edge.start < polytope.vertexCount && edge.end >= 0 &&
+                          edge.end < polytope.vertexCount,
+                      "an edge names no vertex");
     DrawSegment(surface, projected[edge.start], projected[edge.end]);
   }
 }

@@ -1,12 +1,13 @@
-// The checked preconditions of the model and the frame: a call that breaks one
-// stops with its message where assertions are kept (the debug and sanitizer
-// builds), and a call right at the limit runs in every build.
+// The checked preconditions of the model and the frame: in every build, a call
+// that breaks one stops and names the file, the line, the condition and why
+// it matters, and a call right at the limit runs.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <ostream>
+#include <string>
 
 #include "fakes.h"
 #include "geometry/polytope.h"
@@ -68,74 +69,79 @@ void ProjectX(double x) {
 struct BrokenCall {
   const char* name;
   void (*call)();
-  const char* message;  // a part of what the failed check prints
+  const char* file;     // where the check is, as a pattern
+  const char* message;  // why the condition matters, as the failed check prints it
 };
 
 void PrintTo(const BrokenCall& c, std::ostream* os) { *os << c.name; }
 
 class BrokenPrecondition : public ::testing::TestWithParam<BrokenCall> {};
 
-TEST_P(BrokenPrecondition, StopsWithItsMessage) {
-#ifdef NDEBUG
-  GTEST_SKIP() << "assertions are compiled out of this build; the sanitizer build runs this";
-#else
+TEST_P(BrokenPrecondition, StopsWithItsFileLineAndMessage) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_DEATH(GetParam().call(), GetParam().message);
-#endif
+  const std::string message = GetParam().message;
+  EXPECT_DEATH(GetParam().call(), std::string(GetParam().file) +
+                                      ":[0-9]+: precondition failed: .+ \\(" + message + "\\)");
+}
+
+// The report names the condition as it is written.
+TEST(BrokenPreconditionReport, NamesTheCondition) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(ProjectT(800.0), "precondition failed: p\\[kT\\] < static_cast<double>\\(e\\) ");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Calls, BrokenPrecondition,
     ::testing::Values(
         BrokenCall{"FrameOfOneVertexMoreThanTheScratchCopy",
-                   [] { RenderWithVertices(kProjectedCapacity + 1); },
+                   [] { RenderWithVertices(kProjectedCapacity + 1); }, "viewer/frame\\.cpp",
                    "more vertices than the scratch copy holds"},
         BrokenCall{"FrameOfAsManyVerticesAsTheTables", [] { RenderWithVertices(kTableCapacity); },
-                   "more vertices than the scratch copy holds"},
+                   "viewer/frame\\.cpp", "more vertices than the scratch copy holds"},
         BrokenCall{"FrameOfANegativeVertexCount", [] { RenderWithVertices(-1); },
-                   "more vertices than the scratch copy holds"},
+                   "viewer/frame\\.cpp", "more vertices than the scratch copy holds"},
         BrokenCall{"FrameWithAnEdgePastTheVertices", [] { RenderWithEdgeToVertex(16); },
-                   "an edge names no vertex"},
+                   "viewer/frame\\.cpp", "an edge names no vertex"},
         BrokenCall{"FrameWithAnEdgeToANegativeVertex", [] { RenderWithEdgeToVertex(-1); },
-                   "an edge names no vertex"},
+                   "viewer/frame\\.cpp", "an edge names no vertex"},
         BrokenCall{"ExtrudingTheHypercubeOnceMore", [] { ExtrudeCounts(kHypercubeCounts); },
-                   "the extrusion would write past kTableCapacity"},
+                   "geometry/polytope\\.cpp", "the extrusion would write past kTableCapacity"},
         BrokenCall{"ExtrudingOneVertexPastTheVertexTable",
                    [] {
                      ExtrudeCounts({21, 0, 0});
                    },
-                   "the extrusion would write past kTableCapacity"},
+                   "geometry/polytope\\.cpp", "the extrusion would write past kTableCapacity"},
         BrokenCall{"ExtrudingOneEdgePastTheEdgeTable",
                    [] {
                      ExtrudeCounts({2, 20, 0});
                    },
-                   "the extrusion would write past kTableCapacity"},
+                   "geometry/polytope\\.cpp", "the extrusion would write past kTableCapacity"},
         BrokenCall{"ExtrudingOneFacePastTheFaceTable",
                    [] {
                      ExtrudeCounts({2, 2, 20});
                    },
-                   "the extrusion would write past kTableCapacity"},
+                   "geometry/polytope\\.cpp", "the extrusion would write past kTableCapacity"},
         BrokenCall{"ExtrudingANegativeCount",
                    [] {
                      ExtrudeCounts({-1, 0, 0});
                    },
-                   "the extrusion would write past kTableCapacity"},
+                   "geometry/polytope\\.cpp", "the extrusion would write past kTableCapacity"},
         BrokenCall{"SectionOfOneEdgeMoreThanTheTable", [] { SectionWithCounts(41, 24); },
-                   "the polytope's counts lie outside its tables"},
+                   "geometry/section\\.cpp", "the polytope's counts lie outside its tables"},
         BrokenCall{"SectionOfOneFaceMoreThanTheTable", [] { SectionWithCounts(32, 41); },
-                   "the polytope's counts lie outside its tables"},
+                   "geometry/section\\.cpp", "the polytope's counts lie outside its tables"},
         BrokenCall{"ProjectingAlongTFromTheEye", [] { ProjectT(800.0); },
-                   "the point lies at or behind the eye on T"},
+                   "geometry/projection\\.cpp", "the point lies at or behind the eye on T"},
         BrokenCall{"ProjectingAlongTFromBehindTheEye", [] { ProjectT(1e9); },
-                   "the point lies at or behind the eye on T"},
+                   "geometry/projection\\.cpp", "the point lies at or behind the eye on T"},
         BrokenCall{"ProjectingAlongTANotANumber",
                    [] { ProjectT(std::numeric_limits<double>::quiet_NaN()); },
-                   "the point lies at or behind the eye on T"},
+                   "geometry/projection\\.cpp", "the point lies at or behind the eye on T"},
         BrokenCall{"ProjectingAlongXFromTheEye", [] { ProjectX(800.0); },
-                   "the point lies at or behind the eye on X"},
+                   "geometry/projection\\.cpp", "the point lies at or behind the eye on X"},
         BrokenCall{"ProjectingAlongXANotANumber",
                    [] { ProjectX(std::numeric_limits<double>::quiet_NaN()); },
-                   "the point lies at or behind the eye on X"}),
+                   "geometry/projection\\.cpp", "the point lies at or behind the eye on X"}),
     [](const auto& info) { return info.param.name; });
 
 // Right at each limit the call runs and does its work, in every build.
