@@ -19,6 +19,8 @@ export NODE_PATH=/usr/share/nodejs
 echo "-- web build: $web_build"
 cmake --preset web -B "$web_build" >/dev/null
 cmake --build "$web_build" -j "$jobs"
+echo "-- who includes whom, in this build"
+/usr/bin/python3 tests/layers/include_rules.py . "$web_build"
 
 if [[ ! -f "$linux_build/CMakeCache.txt" ]]; then
   cmake --preset default -B "$linux_build" >/dev/null

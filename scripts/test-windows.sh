@@ -29,6 +29,8 @@ for dll in $imports; do
   esac
 done
 echo "-- hypercube.exe: $(stat -c %s "$exe") bytes, imports: $(echo $imports)"
+echo "-- who includes whom, in this build"
+/usr/bin/python3 tests/layers/include_rules.py . "$win_build"
 
 # Reference frames from the Linux renderer, as binary PPM for the driver.
 render="$linux_build/bin/hypercube-render"
