@@ -46,7 +46,7 @@ struct WindowBuffer {
 std::unique_ptr<Viewer> ResetViewer() {
   auto viewer = std::make_unique<Viewer>();
   NullBars bars;
-  ResetView(*viewer, bars);
+  viewer::ResetView(*viewer, bars);
   return viewer;
 }
 
@@ -106,7 +106,7 @@ void BM_ResetView(benchmark::State& state) {
   auto viewer = std::make_unique<Viewer>();
   NullBars bars;
   for (auto _ : state) {
-    ResetView(*viewer, bars);
+    viewer::ResetView(*viewer, bars);
     benchmark::DoNotOptimize(*viewer);
     benchmark::ClobberMemory();
   }
@@ -196,9 +196,10 @@ void BM_RenderFrame(benchmark::State& state, int pictures) {
   SetPictures(*viewer, pictures);
   WindowBuffer window;
   SoftwareCanvas canvas(window.image());
-  state.counters["allocs_per_frame"] = AllocationsPerCall([&] { RenderFrame(*viewer, canvas); });
+  state.counters["allocs_per_frame"] =
+      AllocationsPerCall([&] { viewer::RenderFrame(*viewer, canvas); });
   for (auto _ : state) {
-    RenderFrame(*viewer, canvas);
+    viewer::RenderFrame(*viewer, canvas);
     benchmark::DoNotOptimize(window.pixels.data());
     benchmark::ClobberMemory();
   }
@@ -215,7 +216,7 @@ void BM_RenderFrameQPainter(benchmark::State& state, int pictures) {
   window.fill(Qt::black);
   QPainterSurface surface(window);
   for (auto _ : state) {
-    RenderFrame(*viewer, surface);
+    viewer::RenderFrame(*viewer, surface);
     benchmark::DoNotOptimize(window.constBits());
     benchmark::ClobberMemory();
   }
@@ -259,7 +260,7 @@ void BM_PairRenderFrameFloor(benchmark::State& state) {
   TimeInTurns(
       state,
       [&] {
-        RenderFrame(*viewer, canvas);
+        viewer::RenderFrame(*viewer, canvas);
         benchmark::DoNotOptimize(window.pixels.data());
         benchmark::ClobberMemory();
       },
@@ -282,12 +283,12 @@ void BM_PairCanvasQPainter(benchmark::State& state) {
   TimeInTurns(
       state,
       [&] {
-        RenderFrame(*viewer, canvas);
+        viewer::RenderFrame(*viewer, canvas);
         benchmark::DoNotOptimize(window.pixels.data());
         benchmark::ClobberMemory();
       },
       [&] {
-        RenderFrame(*viewer, surface);
+        viewer::RenderFrame(*viewer, surface);
         benchmark::DoNotOptimize(qtWindow.constBits());
         benchmark::ClobberMemory();
       });
@@ -304,7 +305,7 @@ void BM_OnVScrollLineDown(benchmark::State& state) {
   int32_t& position = viewer->view.rotationPos[IndexOf(RotationPlane::XY)];
   auto step = [&] {
     if (position + kRotationStep > kRotationMax) position = 0;
-    OnVScroll(*viewer, bars, canvas, kScrollLineDown, 0, IDC_ROT_XY);
+    viewer::OnVScroll(*viewer, bars, canvas, kScrollLineDown, 0, IDC_ROT_XY);
   };
   state.counters["allocs_per_event"] = AllocationsPerCall(step);
   for (auto _ : state) {

@@ -246,7 +246,7 @@ void TimeArrowPresses(benchmark::State& state, QScrollBar* bar, PaintWatcher& wa
     // In turns with the press, under the same load: one frame of the
     // viewer's present state on a software canvas of its own.
     const Clock::time_point frameStart = Clock::now();
-    RenderFrame(reference.viewer, reference.canvas);
+    viewer::RenderFrame(reference.viewer, reference.canvas);
     benchmark::DoNotOptimize(reference.window.data());
     pressTotal += end - start;
     frameTotal += Clock::now() - frameStart;

@@ -66,9 +66,9 @@ const MessageMap* CViewerDlg::GetMessageMap() const { return GetThisMessageMap()
 
 Viewer& CViewerDlg::Model() { return g_viewer; }
 
-void CViewerDlg::ResetView() { ::ResetView(g_viewer, *this); }
+void CViewerDlg::ResetView() { viewer::ResetView(g_viewer, *this); }
 
-void CViewerDlg::RenderFrame() { ::RenderFrame(g_viewer, GetWindowSurface()); }
+void CViewerDlg::RenderFrame() { viewer::RenderFrame(g_viewer, GetWindowSurface()); }
 
 CScrollBar* CViewerDlg::BarById(int controlId) {
   const int row = RowOfBar(controlId);
@@ -151,17 +151,17 @@ void CViewerDlg::OnPaint() {
 void CViewerDlg::OnVScroll(UINT nSBCode, int nPos, CScrollBar* pScrollBar) {
   std::optional<int> barId;
   if (pScrollBar != nullptr) barId = pScrollBar->GetDlgCtrlID();
-  ::OnVScroll(g_viewer, *this, GetWindowSurface(), nSBCode, nPos, barId);
+  viewer::OnVScroll(g_viewer, *this, GetWindowSurface(), nSBCode, nPos, barId);
   CDialog::OnVScroll(nSBCode, nPos, pScrollBar);
 }
 
-void CViewerDlg::OnProyeccion() { ::OnProyeccion(g_viewer, GetWindowSurface()); }
+void CViewerDlg::OnProyeccion() { viewer::OnProyeccion(g_viewer, GetWindowSurface()); }
 
-void CViewerDlg::OnSeccion() { ::OnSeccion(g_viewer, GetWindowSurface()); }
+void CViewerDlg::OnSeccion() { viewer::OnSeccion(g_viewer, GetWindowSurface()); }
 
-void CViewerDlg::OnAmbos() { ::OnAmbos(g_viewer, GetWindowSurface()); }
+void CViewerDlg::OnAmbos() { viewer::OnAmbos(g_viewer, GetWindowSurface()); }
 
-void CViewerDlg::OnInicializar() { ::OnInicializar(g_viewer, *this, GetWindowSurface()); }
+void CViewerDlg::OnInicializar() { viewer::OnInicializar(g_viewer, *this, GetWindowSurface()); }
 
 void CViewerDlg::OnAcerca() {
   const OpenBox box(m_bBoxOpen);

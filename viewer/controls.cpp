@@ -77,8 +77,8 @@ std::optional<int32_t> ScrollRotation(Viewer& viewer, const BarRow& bar, uint32_
 
 }  // namespace
 
-void OnVScroll(Viewer& viewer, ScrollBars& bars, DrawingSurface& surface, uint32_t code,
-               int32_t pos, std::optional<int> barId) {
+void viewer::OnVScroll(Viewer& viewer, ScrollBars& bars, DrawingSurface& surface, uint32_t code,
+                       int32_t pos, std::optional<int> barId) {
   std::optional<int32_t> barPosition;
   const int row = barId ? RowOfBar(*barId) : -1;
   if (row >= 0) {
@@ -90,23 +90,23 @@ void OnVScroll(Viewer& viewer, ScrollBars& bars, DrawingSurface& surface, uint32
   RenderFrame(viewer, surface);
 }
 
-void OnProyeccion(Viewer& viewer, DrawingSurface& surface) {
+void viewer::OnProyeccion(Viewer& viewer, DrawingSurface& surface) {
   viewer.view.showProjection = viewer.view.showProjection == 0 ? 1 : 0;
   RenderFrame(viewer, surface);
 }
 
-void OnSeccion(Viewer& viewer, DrawingSurface& surface) {
+void viewer::OnSeccion(Viewer& viewer, DrawingSurface& surface) {
   viewer.view.showSection = viewer.view.showSection == 0 ? 1 : 0;
   RenderFrame(viewer, surface);
 }
 
-void OnAmbos(Viewer& viewer, DrawingSurface& surface) {
+void viewer::OnAmbos(Viewer& viewer, DrawingSurface& surface) {
   viewer.view.showProjection = 1;
   viewer.view.showSection = 1;
   RenderFrame(viewer, surface);
 }
 
-void OnInicializar(Viewer& viewer, ScrollBars& bars, DrawingSurface& surface) {
+void viewer::OnInicializar(Viewer& viewer, ScrollBars& bars, DrawingSurface& surface) {
   ResetView(viewer, bars);
   RenderFrame(viewer, surface);
 }

@@ -20,6 +20,8 @@ inline constexpr uint32_t kScrollTop = 6;
 inline constexpr uint32_t kScrollBottom = 7;
 inline constexpr uint32_t kScrollEnd = 8;
 
+namespace viewer {
+
 // A vertical scroll message. `barId` is the sending control's id, or empty
 // when the message names no control; `pos` is the signed thumb position.
 void OnVScroll(Viewer& viewer, ScrollBars& bars, DrawingSurface& surface, uint32_t code,
@@ -29,3 +31,5 @@ void OnProyeccion(Viewer& viewer, DrawingSurface& surface);
 void OnSeccion(Viewer& viewer, DrawingSurface& surface);
 void OnAmbos(Viewer& viewer, DrawingSurface& surface);
 void OnInicializar(Viewer& viewer, ScrollBars& bars, DrawingSurface& surface);
+
+}  // namespace viewer

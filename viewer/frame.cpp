@@ -49,7 +49,7 @@ void DrawSection(SectionResult& section, DrawingSurface& surface) {
 
 }  // namespace
 
-void RenderFrame(Viewer& viewer, DrawingSurface& surface) {
+void viewer::RenderFrame(Viewer& viewer, DrawingSurface& surface) {
   const DrawingSurface::Pen red = surface.CreatePen(kRed);
   const DrawingSurface::Pen white = surface.CreatePen(kWhite);
   surface.OpenWindowSurface();

@@ -16,7 +16,11 @@ inline constexpr int kProjectedCapacity = 20;  // vertices a frame can project
 // truncated towards zero.
 int PixelOf(double coordinate);
 
+namespace viewer {
+
 // Keeps nothing between frames; projects the section points along X in place.
-// Precondition, asserted: the polytope has at most kProjectedCapacity vertices
+// Precondition, checked: the polytope has at most kProjectedCapacity vertices
 // and its edges name them.
 void RenderFrame(Viewer& viewer, DrawingSurface& surface);
+
+}  // namespace viewer

@@ -15,7 +15,7 @@ void Turn(Viewer& viewer, RotationPlane plane) {
 
 }  // namespace
 
-void ResetView(Viewer& viewer, ScrollBars& bars) {
+void viewer::ResetView(Viewer& viewer, ScrollBars& bars) {
   ViewState& view = viewer.view;
   for (const BarRow& bar : kBars) {
     if (bar.plane) view.rotationPos[IndexOf(*bar.plane)] = bar.initialPosition;

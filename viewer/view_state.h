@@ -37,5 +37,9 @@ class ScrollBars {
   virtual void SetScrollPos(int controlId, int32_t position) = 0;
 };
 
+namespace viewer {
+
 // Initial positions, ranges, switches and pose; draws nothing.
 void ResetView(Viewer& viewer, ScrollBars& bars);
+
+}  // namespace viewer

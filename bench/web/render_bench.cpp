@@ -31,12 +31,12 @@ SoftwareCanvas* g_canvas = nullptr;
 extern "C" EMSCRIPTEN_KEEPALIVE double bench_render_frames(int frames) {
   if (g_canvas == nullptr) {
     NullBars bars;
-    ResetView(g_viewer, bars);
+    viewer::ResetView(g_viewer, bars);
     g_canvas =
         new SoftwareCanvas(WindowImage{g_window.data(), kWindowWidth, kWindowHeight, kWindowWidth});
   }
   const double start = emscripten_get_now();
-  for (int i = 0; i < frames; ++i) RenderFrame(g_viewer, *g_canvas);
+  for (int i = 0; i < frames; ++i) viewer::RenderFrame(g_viewer, *g_canvas);
   return (emscripten_get_now() - start) / frames;
 }
 

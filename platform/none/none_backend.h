@@ -19,8 +19,6 @@ namespace nonefw {
 
 // The dialog face colour the default paint fills the client area with.
 inline constexpr std::uint32_t kFaceColour = PackRgb({240, 240, 240});
-// The size of an icon (SM_CXICON, SM_CYICON).
-inline constexpr int kIconSize = 32;
 
 // The program's resources, parsed once from the embedded .res image.
 const resources::ResourceFile& Resources();

@@ -120,7 +120,7 @@ void BuildControl(DialogRecord& dialog, const DialogControl& control) {
       window->image = control.title.ordinal;
       try {
         if (type == kSsIcon) {
-          window->rect.width = window->rect.height = kIconSize;
+          window->rect.width = window->rect.height = resources::kIconSize;
         } else {
           const Bitmap bitmap = Resources().bitmap(control.title.ordinal);
           window->rect.width = bitmap.pixels.width;
@@ -364,10 +364,7 @@ HICON IconFor(UINT id) {
   if (found == table.end()) {
     try {
       const IconGroup group = Resources().iconGroup(static_cast<std::uint16_t>(id));
-      const IconImage* best = nullptr;
-      for (const IconImage& image : group.images) {
-        if (image.pixels.width == kIconSize && image.pixels.height == kIconSize) best = &image;
-      }
+      const IconImage* best = resources::IconImageFor(group);
       if (best == nullptr) return nullptr;
       auto record = std::make_unique<IconRecord>();
       record->picture = best->pixels;

@@ -8,6 +8,7 @@
 
 #include "platform/qt/dialog_window.h"
 #include "platform/qt/widgets.h"
+#include "platform/resources/embedded.h"
 
 namespace qtfw {
 namespace {
@@ -35,17 +36,9 @@ QImage ImageOf(const resources::Pixels& pixels) {
   return image;
 }
 
-// The image of an icon group that a 32 x 32 icon shows: the one with the most
-// colours among the 32 x 32 ones, else the first.
+// The image of an icon group that an icon shows.
 QImage IconImageOf(const resources::IconGroup& group) {
-  const resources::IconImage* best = nullptr;
-  for (const auto& image : group.images) {
-    if (image.pixels.width == 32 && image.pixels.height == 32 &&
-        (best == nullptr || image.bitCount > best->bitCount)) {
-      best = &image;
-    }
-  }
-  if (best == nullptr && !group.images.empty()) best = &group.images.front();
+  const resources::IconImage* best = resources::IconImageFor(group);
   return best != nullptr ? ImageOf(best->pixels) : QImage();
 }
 

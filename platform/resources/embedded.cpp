@@ -16,6 +16,18 @@ const ResourceFile& EmbeddedResources() {
   return file;
 }
 
+const IconImage* IconImageFor(const IconGroup& group) {
+  const IconImage* best = nullptr;
+  for (const IconImage& image : group.images) {
+    if (image.pixels.width == kIconSize && image.pixels.height == kIconSize &&
+        (best == nullptr || image.bitCount > best->bitCount)) {
+      best = &image;
+    }
+  }
+  if (best == nullptr && !group.images.empty()) best = &group.images.front();
+  return best;
+}
+
 }  // namespace resources
 
 BOOL CString::LoadString(UINT id) {
@@ -34,13 +46,12 @@ BOOL CString::LoadString(UINT id) {
   }
 }
 
-// The program's icons are 32 x 32, the only size its icon group holds; nothing
-// else of the system's metrics is asked for.
+// Nothing but the icon's size is asked of the system's metrics.
 int CWnd::GetSystemMetrics(int index) {
   switch (index) {
     case SM_CXICON:
     case SM_CYICON:
-      return 32;
+      return resources::kIconSize;
     default:
       return 0;
   }

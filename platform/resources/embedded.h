@@ -10,4 +10,13 @@ namespace resources {
 // Throws ResourceError when the embedded image is damaged.
 const ResourceFile& EmbeddedResources();
 
+// The size of an icon on these backends (SM_CXICON, SM_CYICON), the only
+// size the program's icon group holds at more than one depth.
+inline constexpr int kIconSize = 32;
+
+// The image of an icon group that an icon of kIconSize shows: the one with
+// the most colours among those of that size, else the group's first; null for
+// a group without images.
+const IconImage* IconImageFor(const IconGroup& group);
+
 }  // namespace resources

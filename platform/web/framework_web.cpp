@@ -144,17 +144,9 @@ void ToRgba(const resources::Pixels& pixels, std::vector<std::uint8_t>& rgba) {
   }
 }
 
-// The picture a 32 x 32 icon shows: the one with the most colours among the
-// 32 x 32 images, else the first.
+// The picture an icon shows.
 const resources::Pixels* IconPixels(const resources::IconGroup& group) {
-  const resources::IconImage* best = nullptr;
-  for (const auto& image : group.images) {
-    if (image.pixels.width == 32 && image.pixels.height == 32 &&
-        (best == nullptr || image.bitCount > best->bitCount)) {
-      best = &image;
-    }
-  }
-  if (best == nullptr && !group.images.empty()) best = &group.images.front();
+  const resources::IconImage* best = resources::IconImageFor(group);
   return best != nullptr ? &best->pixels : nullptr;
 }
 

@@ -52,7 +52,7 @@ int CountOf(const std::vector<std::string>& log, const std::string& what) {
 class ScrollTest : public ::testing::TestWithParam<ScrollCase> {
  protected:
   void SetUp() override {
-    ResetView(viewer, bars);
+    viewer::ResetView(viewer, bars);
     bars.calls.clear();
   }
 
@@ -68,7 +68,7 @@ TEST_P(ScrollTest, MovesTurnsSetsAndDraws) {
   if (c.bar == IDC_TRS) viewer.view.cutOffset = c.before;
   Viewer expected = viewer;
 
-  OnVScroll(viewer, bars, surface, c.code, c.pos, c.bar);
+  viewer::OnVScroll(viewer, bars, surface, c.code, c.pos, c.bar);
 
   if (plane) {
     EXPECT_EQ(viewer.view.rotationPos[IndexOf(*plane)], c.after);
@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 class ButtonTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetView(viewer, bars); }
+  void SetUp() override { viewer::ResetView(viewer, bars); }
   int Frames() const { return CountOf(surface.log, "copy 400x400 to 150,70"); }
 
   Viewer viewer{};
@@ -157,50 +157,50 @@ class ButtonTest : public ::testing::Test {
 };
 
 TEST_F(ButtonTest, ProyeccionTogglesOnlyTheProjection) {
-  OnProyeccion(viewer, surface);
+  viewer::OnProyeccion(viewer, surface);
   EXPECT_EQ(viewer.view.showProjection, 0);
-  OnProyeccion(viewer, surface);
+  viewer::OnProyeccion(viewer, surface);
   EXPECT_EQ(viewer.view.showProjection, 1);
   EXPECT_EQ(viewer.view.showSection, 0);
   EXPECT_EQ(Frames(), 2);
 }
 
 TEST_F(ButtonTest, SeccionTogglesOnlyTheSection) {
-  OnSeccion(viewer, surface);
+  viewer::OnSeccion(viewer, surface);
   EXPECT_EQ(viewer.view.showSection, 1);
   EXPECT_EQ(viewer.view.showProjection, 1);
-  OnSeccion(viewer, surface);
+  viewer::OnSeccion(viewer, surface);
   EXPECT_EQ(viewer.view.showSection, 0);
   EXPECT_EQ(Frames(), 2);
 }
 
 TEST_F(ButtonTest, AmbosSwitchesBothOnAndChangesNothingWhenBothAreOn) {
-  OnProyeccion(viewer, surface);
-  OnAmbos(viewer, surface);
+  viewer::OnProyeccion(viewer, surface);
+  viewer::OnAmbos(viewer, surface);
   EXPECT_EQ(viewer.view.showProjection, 1);
   EXPECT_EQ(viewer.view.showSection, 1);
   const ViewState before = viewer.view;
-  OnAmbos(viewer, surface);
+  viewer::OnAmbos(viewer, surface);
   EXPECT_EQ(std::memcmp(&before, &viewer.view, sizeof before), 0);
   EXPECT_EQ(Frames(), 3);
 }
 
 TEST_F(ButtonTest, ButtonsTouchNoScrollBar) {
   bars.calls.clear();
-  OnProyeccion(viewer, surface);
-  OnSeccion(viewer, surface);
-  OnAmbos(viewer, surface);
+  viewer::OnProyeccion(viewer, surface);
+  viewer::OnSeccion(viewer, surface);
+  viewer::OnAmbos(viewer, surface);
   EXPECT_TRUE(bars.calls.empty());
 }
 
 TEST_F(ButtonTest, InicializarResetsAndDraws) {
   static Viewer fresh{};
   RecordingBars freshBars;
-  ResetView(fresh, freshBars);
-  OnVScroll(viewer, bars, surface, kScrollLineDown, 0, IDC_ROT_YT);
-  OnVScroll(viewer, bars, surface, kScrollLineDown, 0, IDC_TRS);
+  viewer::ResetView(fresh, freshBars);
+  viewer::OnVScroll(viewer, bars, surface, kScrollLineDown, 0, IDC_ROT_YT);
+  viewer::OnVScroll(viewer, bars, surface, kScrollLineDown, 0, IDC_TRS);
   bars.calls.clear();
-  OnInicializar(viewer, bars, surface);
+  viewer::OnInicializar(viewer, bars, surface);
   EXPECT_EQ(bars.calls, freshBars.calls);
   EXPECT_EQ(std::memcmp(&fresh.view, &viewer.view, sizeof fresh.view), 0);
   EXPECT_EQ(std::memcmp(fresh.polytope.vertices, viewer.polytope.vertices,
@@ -215,12 +215,12 @@ TEST(Gestures, OrderOfTurnsMatters) {
   static Viewer b{};
   RecordingBars bars;
   RecordingSurface surface;
-  ResetView(a, bars);
-  ResetView(b, bars);
-  OnVScroll(a, bars, surface, kScrollLineDown, 0, IDC_ROT_XY);
-  OnVScroll(a, bars, surface, kScrollLineDown, 0, IDC_ROT_XZ);
-  OnVScroll(b, bars, surface, kScrollLineDown, 0, IDC_ROT_XZ);
-  OnVScroll(b, bars, surface, kScrollLineDown, 0, IDC_ROT_XY);
+  viewer::ResetView(a, bars);
+  viewer::ResetView(b, bars);
+  viewer::OnVScroll(a, bars, surface, kScrollLineDown, 0, IDC_ROT_XY);
+  viewer::OnVScroll(a, bars, surface, kScrollLineDown, 0, IDC_ROT_XZ);
+  viewer::OnVScroll(b, bars, surface, kScrollLineDown, 0, IDC_ROT_XZ);
+  viewer::OnVScroll(b, bars, surface, kScrollLineDown, 0, IDC_ROT_XY);
   EXPECT_EQ(std::memcmp(a.view.rotationPos, b.view.rotationPos, sizeof a.view.rotationPos), 0);
   EXPECT_NE(std::memcmp(a.polytope.vertices, b.polytope.vertices, sizeof a.polytope.vertices), 0);
 }

@@ -17,7 +17,7 @@ namespace {
 
 class FrameTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetView(viewer, bars); }
+  void SetUp() override { viewer::ResetView(viewer, bars); }
 
   Viewer viewer{};
   RecordingBars bars;
@@ -26,7 +26,7 @@ class FrameTest : public ::testing::Test {
 
 TEST_F(FrameTest, OperationsInOrderWithBothPictures) {
   viewer.view.showSection = 1;
-  RenderFrame(viewer, surface);
+  viewer::RenderFrame(viewer, surface);
   const std::vector<std::string> expected = {"pen red",
                                              "pen white",
                                              "open window",
@@ -48,14 +48,14 @@ TEST_F(FrameTest, OperationsInOrderWithBothPictures) {
 
 TEST_F(FrameTest, BothSwitchesOffDrawsTheSquareAlone) {
   viewer.view.showProjection = 0;
-  RenderFrame(viewer, surface);
+  viewer::RenderFrame(viewer, surface);
   EXPECT_TRUE(surface.lines.empty());
   EXPECT_EQ(surface.log[6], "rectangle 0,0,400,400");
   EXPECT_EQ(surface.log[7], "copy 400x400 to 150,70");
 }
 
 TEST_F(FrameTest, TheFirstFrameIsTheWhiteWireframeAlone) {
-  RenderFrame(viewer, surface);
+  viewer::RenderFrame(viewer, surface);
   std::vector<Line> white;
   std::vector<Line> red;
   EXPECT_TRUE(surface.LinesOf(kWhite, white));
@@ -66,7 +66,7 @@ TEST_F(FrameTest, TheFirstFrameIsTheWhiteWireframeAlone) {
 TEST_F(FrameTest, MidSectionIsTheTwelveEdgesOfACube) {
   viewer.view.showProjection = 0;
   viewer.view.showSection = 1;
-  RenderFrame(viewer, surface);
+  viewer::RenderFrame(viewer, surface);
   std::vector<Line> red;
   ASSERT_TRUE(surface.LinesOf(kRed, red));
   ASSERT_EQ(red.size(), 12u);
@@ -100,7 +100,7 @@ TEST_F(FrameTest, CutBeyondTheHypercubeDrawsNoRedButStillComputes) {
   viewer.view.showSection = 1;
   viewer.view.cutOffset = 470;
   viewer.section.lastEntry = 99;  // stale, to see that the frame recomputes it
-  RenderFrame(viewer, surface);
+  viewer::RenderFrame(viewer, surface);
   std::vector<Line> red;
   EXPECT_FALSE(surface.LinesOf(kRed, red));
   EXPECT_EQ(viewer.section.lastEntry, -1);
@@ -108,18 +108,18 @@ TEST_F(FrameTest, CutBeyondTheHypercubeDrawsNoRedButStillComputes) {
 
 TEST_F(FrameTest, TwoFramesWithoutChangeDrawTheSameLines) {
   viewer.view.showSection = 1;
-  OnVScroll(viewer, bars, surface, kScrollThumbTrack, 123, IDC_ROT_ZT);
+  viewer::OnVScroll(viewer, bars, surface, kScrollThumbTrack, 123, IDC_ROT_ZT);
   RecordingSurface first;
   RecordingSurface second;
-  RenderFrame(viewer, first);
-  RenderFrame(viewer, second);
+  viewer::RenderFrame(viewer, first);
+  viewer::RenderFrame(viewer, second);
   EXPECT_EQ(first.lines, second.lines);
 }
 
 TEST_F(FrameTest, RenderingLeavesTheModelVerticesAlone) {
   const Polytope before = viewer.polytope;
   viewer.view.showSection = 1;
-  RenderFrame(viewer, surface);
+  viewer::RenderFrame(viewer, surface);
   EXPECT_EQ(std::memcmp(before.vertices, viewer.polytope.vertices, sizeof before.vertices), 0);
 }
 
@@ -136,7 +136,7 @@ TEST(UnturnedHypercube, CornersLandOnTheirPixels) {
   BuildHypercube(viewer.polytope);
   viewer.view.showProjection = 1;
   RecordingSurface surface;
-  RenderFrame(viewer, surface);
+  viewer::RenderFrame(viewer, surface);
   // Edge 0 runs from vertex 0; edge 31 ends in vertex 15.
   EXPECT_EQ(surface.lines[0].x0, 163);
   EXPECT_EQ(surface.lines[0].y0, 163);

@@ -29,14 +29,14 @@ std::unique_ptr<Viewer> HypercubeViewer(int32_t vertexCount) {
 void RenderWithVertices(int32_t vertexCount) {
   const std::unique_ptr<Viewer> viewer = HypercubeViewer(vertexCount);
   RecordingSurface surface;
-  RenderFrame(*viewer, surface);
+  viewer::RenderFrame(*viewer, surface);
 }
 
 void RenderWithEdgeToVertex(int32_t end) {
   const std::unique_ptr<Viewer> viewer = HypercubeViewer(16);
   viewer->polytope.edges[31].end = end;
   RecordingSurface surface;
-  RenderFrame(*viewer, surface);
+  viewer::RenderFrame(*viewer, surface);
 }
 
 void ExtrudeCounts(PolytopeCounts counts) {
@@ -149,7 +149,7 @@ TEST(PreconditionLimit, AFrameOfAsManyVerticesAsTheScratchCopyHoldsIsDrawn) {
   const std::unique_ptr<Viewer> viewer = HypercubeViewer(kProjectedCapacity);
   viewer->polytope.edges[0] = Edge{kProjectedCapacity - 1, 0};
   RecordingSurface surface;
-  RenderFrame(*viewer, surface);
+  viewer::RenderFrame(*viewer, surface);
   EXPECT_EQ(surface.lines.size(), 32u);
 }
 

@@ -31,7 +31,7 @@ class SectionTest : public ::testing::Test {
  protected:
   void SetUp() override {
     RecordingBars bars;
-    ResetView(viewer, bars);
+    viewer::ResetView(viewer, bars);
   }
 
   Viewer viewer{};

@@ -127,15 +127,15 @@ TEST_F(CanvasTest, CopyLandsAtTheFramePositionAndTouchesNothingElse) {
 TEST(SoftwareCanvasFrame, TheSameStateGivesTheSamePixels) {
   static Viewer viewer{};
   RecordingBars bars;
-  ResetView(viewer, bars);
+  viewer::ResetView(viewer, bars);
   viewer.view.showSection = 1;
   std::vector<uint32_t> first(794 * 548);
   std::vector<uint32_t> second(794 * 548);
   SoftwareCanvas a({first.data(), 794, 548, 794});
   SoftwareCanvas b({second.data(), 794, 548, 794});
-  RenderFrame(viewer, b);  // b's section points are projected once more: no drift
-  RenderFrame(viewer, a);
-  RenderFrame(viewer, b);
+  viewer::RenderFrame(viewer, b);  // b's section points are projected once more: no drift
+  viewer::RenderFrame(viewer, a);
+  viewer::RenderFrame(viewer, b);
   EXPECT_EQ(first, second);
 }
 

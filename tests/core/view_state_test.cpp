@@ -14,7 +14,7 @@ namespace {
 TEST(ResetView, SetsTheBarsInOrder) {
   static Viewer viewer{};
   RecordingBars bars;
-  ResetView(viewer, bars);
+  viewer::ResetView(viewer, bars);
   const std::vector<BarCall> expected = {
       {"range", IDC_ROT_YZ, 0, 720}, {"range", IDC_ROT_XZ, 0, 720}, {"range", IDC_ROT_XY, 0, 720},
       {"range", IDC_ROT_ZT, 0, 720}, {"range", IDC_ROT_YT, 0, 720}, {"range", IDC_ROT_XT, 0, 720},
@@ -29,7 +29,7 @@ TEST(ResetView, SwitchesPositionsAndDegreeFactor) {
   viewer.view.showSection = 1;
   viewer.view.cutOffset = 55;
   RecordingBars bars;
-  ResetView(viewer, bars);
+  viewer::ResetView(viewer, bars);
   EXPECT_EQ(viewer.view.showSection, 0);
   EXPECT_EQ(viewer.view.showProjection, 1);
   EXPECT_EQ(viewer.view.cutOffset, 0);
@@ -41,7 +41,7 @@ TEST(ResetView, SwitchesPositionsAndDegreeFactor) {
 TEST(ResetView, TheInitialPose) {
   static Viewer viewer{};
   RecordingBars bars;
-  ResetView(viewer, bars);
+  viewer::ResetView(viewer, bars);
   const double vertex0[4] = {-200, -326.780035, -57.437091, 99.578056};
   const double vertex15[4] = {200, 326.780035, 57.437091, -99.578056};
   for (int axis = 0; axis < 4; ++axis) {
@@ -58,22 +58,22 @@ TEST(ResetView, AfterAnyGesturesGivesTheFirstResetBitForBit) {
   RecordingBars firstBars;
   RecordingBars bars;
   RecordingSurface surface;
-  ResetView(first, firstBars);
-  ResetView(again, bars);
+  viewer::ResetView(first, firstBars);
+  viewer::ResetView(again, bars);
   EXPECT_EQ(
       std::memcmp(first.polytope.vertices, again.polytope.vertices, sizeof first.polytope.vertices),
       0);
 
-  OnVScroll(again, bars, surface, kScrollThumbTrack, 100, IDC_ROT_XT);
-  OnVScroll(again, bars, surface, kScrollLineDown, 0, IDC_ROT_ZT);
-  OnVScroll(again, bars, surface, kScrollThumbTrack, -235, IDC_TRS);
-  OnAmbos(again, surface);
+  viewer::OnVScroll(again, bars, surface, kScrollThumbTrack, 100, IDC_ROT_XT);
+  viewer::OnVScroll(again, bars, surface, kScrollLineDown, 0, IDC_ROT_ZT);
+  viewer::OnVScroll(again, bars, surface, kScrollThumbTrack, -235, IDC_TRS);
+  viewer::OnAmbos(again, surface);
   ASSERT_NE(
       std::memcmp(first.polytope.vertices, again.polytope.vertices, sizeof first.polytope.vertices),
       0);
 
   bars.calls.clear();
-  ResetView(again, bars);
+  viewer::ResetView(again, bars);
   EXPECT_EQ(
       std::memcmp(first.polytope.vertices, again.polytope.vertices, sizeof first.polytope.vertices),
       0);

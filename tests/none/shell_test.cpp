@@ -834,4 +834,18 @@ TEST_F(NoneShell, MissingResourcesGiveMinusOneFalseAndNull) {
   EXPECT_EQ(AfxGetApp()->LoadIcon(IDR_MAINFRAME), AfxGetApp()->LoadIcon(IDR_MAINFRAME));
 }
 
+// The icon shows the image the Qt and web backends show too: of the group's
+// 32 x 32 images (1, 8 and 4 bits a pixel), the one of the most colours.
+TEST(NoneIcons, TheIconShowsTheImageOfTheMostColours) {
+  const resources::IconGroup group = nonefw::Resources().iconGroup(IDR_MAINFRAME);
+  ASSERT_EQ(group.images.size(), 3u);
+  const resources::IconImage& eightBit = group.images[1];
+  ASSERT_EQ(eightBit.bitCount, 8);
+  const resources::Pixels* shown = nonefw::IconPicture(nonefw::IconFor(IDR_MAINFRAME));
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->argb, eightBit.pixels.argb);
+  EXPECT_NE(shown->argb, group.images[2].pixels.argb)
+      << "the 4-bit image differs from the 8-bit one";
+}
+
 }  // namespace

@@ -70,8 +70,8 @@ class CheckingSurfaceTest : public testing::Test {
 TEST_F(CheckingSurfaceTest, RealFramePassesWithItsThirtyTwoEdges) {
   Viewer viewer{};
   NoBars bars;
-  ResetView(viewer, bars);
-  RenderFrame(viewer, surface_);
+  viewer::ResetView(viewer, bars);
+  viewer::RenderFrame(viewer, surface_);
   const SurfaceReport report = surface_.TakeReport();
   EXPECT_EQ(report.fault, "");
   EXPECT_EQ(report.frames, 1);

@@ -29,8 +29,8 @@ struct Direct {
   Direct()
       : client(replay::kClientWidth, replay::kClientHeight),
         canvas(WindowImage{client.pixels.data(), client.width, client.height, client.width}) {
-    ResetView(*viewer, bars);
-    RenderFrame(*viewer, canvas);
+    viewer::ResetView(*viewer, bars);
+    viewer::RenderFrame(*viewer, canvas);
   }
   Image Frame() const {
     Image frame(kFrameSize, kFrameSize);
@@ -119,45 +119,48 @@ TEST_P(SessionMatchesHandlers, StateBarsAndFrame) {
 INSTANTIATE_TEST_SUITE_P(
     Events, SessionMatchesHandlers,
     ::testing::Values(
-        Case{
-            "CutArrowDown",
-            {ScrollEvent{IDC_TRS, kScrollLineDown, 0}},
-            [](Direct& d) { OnVScroll(*d.viewer, d.bars, d.canvas, kScrollLineDown, 0, IDC_TRS); }},
+        Case{"CutArrowDown",
+             {ScrollEvent{IDC_TRS, kScrollLineDown, 0}},
+             [](Direct& d) {
+               viewer::OnVScroll(*d.viewer, d.bars, d.canvas, kScrollLineDown, 0, IDC_TRS);
+             }},
         Case{"CutThumb",
              {ScrollEvent{IDC_TRS, kScrollThumbTrack, -235}},
              [](Direct& d) {
-               OnVScroll(*d.viewer, d.bars, d.canvas, kScrollThumbTrack, -235, IDC_TRS);
+               viewer::OnVScroll(*d.viewer, d.bars, d.canvas, kScrollThumbTrack, -235, IDC_TRS);
              }},
         Case{"RotationDrag",
              {ScrollEvent{IDC_ROT_XT, kScrollThumbTrack, 30},
               ScrollEvent{IDC_ROT_XT, kScrollThumbPosition, 30},
               ScrollEvent{IDC_ROT_XT, kScrollEnd, 0}},
              [](Direct& d) {
-               OnVScroll(*d.viewer, d.bars, d.canvas, kScrollThumbTrack, 30, IDC_ROT_XT);
-               OnVScroll(*d.viewer, d.bars, d.canvas, kScrollThumbPosition, 30, IDC_ROT_XT);
-               OnVScroll(*d.viewer, d.bars, d.canvas, kScrollEnd, 0, IDC_ROT_XT);
+               viewer::OnVScroll(*d.viewer, d.bars, d.canvas, kScrollThumbTrack, 30, IDC_ROT_XT);
+               viewer::OnVScroll(*d.viewer, d.bars, d.canvas, kScrollThumbPosition, 30, IDC_ROT_XT);
+               viewer::OnVScroll(*d.viewer, d.bars, d.canvas, kScrollEnd, 0, IDC_ROT_XT);
              }},
         Case{"ScrollFromNoControl",
              {ScrollEvent{std::nullopt, kScrollThumbTrack, 100}},
              [](Direct& d) {
-               OnVScroll(*d.viewer, d.bars, d.canvas, kScrollThumbTrack, 100, std::nullopt);
+               viewer::OnVScroll(*d.viewer, d.bars, d.canvas, kScrollThumbTrack, 100, std::nullopt);
              }},
         Case{"Proyeccion",
              {ClickEvent{IDC_PROYECCION}},
-             [](Direct& d) { OnProyeccion(*d.viewer, d.canvas); }},
+             [](Direct& d) { viewer::OnProyeccion(*d.viewer, d.canvas); }},
         Case{"Seccion",
              {ClickEvent{IDC_SECCION}},
-             [](Direct& d) { OnSeccion(*d.viewer, d.canvas); }},
-        Case{"Ambos", {ClickEvent{IDC_AMBOS}}, [](Direct& d) { OnAmbos(*d.viewer, d.canvas); }},
+             [](Direct& d) { viewer::OnSeccion(*d.viewer, d.canvas); }},
+        Case{"Ambos",
+             {ClickEvent{IDC_AMBOS}},
+             [](Direct& d) { viewer::OnAmbos(*d.viewer, d.canvas); }},
         Case{"InicializarAfterGestures",
              {ScrollEvent{IDC_ROT_ZT, kScrollLineDown, 0},
               ScrollEvent{IDC_TRS, kScrollThumbTrack, 90}, ClickEvent{IDC_INICIALIZAR}},
              [](Direct& d) {
-               OnVScroll(*d.viewer, d.bars, d.canvas, kScrollLineDown, 0, IDC_ROT_ZT);
-               OnVScroll(*d.viewer, d.bars, d.canvas, kScrollThumbTrack, 90, IDC_TRS);
-               OnInicializar(*d.viewer, d.bars, d.canvas);
+               viewer::OnVScroll(*d.viewer, d.bars, d.canvas, kScrollLineDown, 0, IDC_ROT_ZT);
+               viewer::OnVScroll(*d.viewer, d.bars, d.canvas, kScrollThumbTrack, 90, IDC_TRS);
+               viewer::OnInicializar(*d.viewer, d.bars, d.canvas);
              }},
-        Case{"Paint", {PaintEvent{}}, [](Direct& d) { RenderFrame(*d.viewer, d.canvas); }}),
+        Case{"Paint", {PaintEvent{}}, [](Direct& d) { viewer::RenderFrame(*d.viewer, d.canvas); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Session, EveryEventEndsInAFrame) {

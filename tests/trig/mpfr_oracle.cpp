@@ -79,6 +79,6 @@ double MpfrMidpointDistance(double x, bool cosine) {
 double ModelDegreeFactor() {
   static Viewer viewer;  // large; the model keeps it in static storage too
   NoBars bars;
-  ResetView(viewer, bars);
+  viewer::ResetView(viewer, bars);
   return viewer.rotations.degreeFactor;
 }

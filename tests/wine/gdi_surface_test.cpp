@@ -285,23 +285,23 @@ class GdiFrame : public testing::TestWithParam<FrameCase> {};
 TEST_P(GdiFrame, MatchesSoftwareCanvas) {
   auto viewer = std::make_unique<Viewer>();
   NoBars bars;
-  ResetView(*viewer, bars);
+  viewer::ResetView(*viewer, bars);
   SoftwareClient scratch;  // the gestures' own frames go nowhere that is compared
   for (const Gesture& g : GetParam().gestures) {
     if (g.kind == Gesture::kScroll) {
-      OnVScroll(*viewer, bars, scratch.canvas(), g.code, g.pos, g.id);
+      viewer::OnVScroll(*viewer, bars, scratch.canvas(), g.code, g.pos, g.id);
     } else if (g.id == IDC_PROYECCION) {
-      OnProyeccion(*viewer, scratch.canvas());
+      viewer::OnProyeccion(*viewer, scratch.canvas());
     } else if (g.id == IDC_SECCION) {
-      OnSeccion(*viewer, scratch.canvas());
+      viewer::OnSeccion(*viewer, scratch.canvas());
     } else if (g.id == IDC_AMBOS) {
-      OnAmbos(*viewer, scratch.canvas());
+      viewer::OnAmbos(*viewer, scratch.canvas());
     }
   }
   auto copy = std::make_unique<Viewer>(*viewer);
   const Difference d = DrawBoth([&](DrawingSurface& s) {
     Viewer& v = (dynamic_cast<GdiSurface*>(&s) != nullptr) ? *viewer : *copy;
-    RenderFrame(v, s);
+    viewer::RenderFrame(v, s);
   });
   std::printf("frame %-24s %d differing pixels\n", GetParam().name, d.count);
   EXPECT_EQ(d.count, 0) << "differing pixels:" << d.firstFew;

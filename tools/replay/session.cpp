@@ -6,6 +6,15 @@
 #include "viewer/controls.h"
 #include "viewer/frame.h"
 
+// The viewer's free functions; this file has no dialog whose members share their names.
+using viewer::OnAmbos;
+using viewer::OnInicializar;
+using viewer::OnProyeccion;
+using viewer::OnSeccion;
+using viewer::OnVScroll;
+using viewer::RenderFrame;
+using viewer::ResetView;
+
 namespace replay {
 
 namespace {
