@@ -12,6 +12,14 @@
 #include "viewer/controls.h"
 #include "viewer/frame.h"
 
+// The dialog hands the framework's scroll codes to the viewer's handler as
+// they come: the two sets are one.
+static_assert(SB_LINEUP == kScrollLineUp && SB_LINEDOWN == kScrollLineDown &&
+                  SB_PAGEUP == kScrollPageUp && SB_PAGEDOWN == kScrollPageDown &&
+                  SB_THUMBPOSITION == kScrollThumbPosition && SB_THUMBTRACK == kScrollThumbTrack &&
+                  SB_TOP == kScrollTop && SB_BOTTOM == kScrollBottom && SB_ENDSCROLL == kScrollEnd,
+              "the framework's SB_ codes and the viewer's kScroll codes differ");
+
 namespace {
 
 // Zero-filled at start, like every model record, and kept for the whole run.

@@ -9,7 +9,8 @@
 #include "viewer/drawing_surface.h"
 #include "viewer/view_state.h"
 
-// Scroll codes, with the values of the Win32 notification codes.
+// Scroll codes, with the values of the Win32 notification codes (the
+// framework's SB_ codes; the shell holds the two sets equal).
 inline constexpr uint32_t kScrollLineUp = 0;
 inline constexpr uint32_t kScrollLineDown = 1;
 inline constexpr uint32_t kScrollPageUp = 2;

@@ -50,28 +50,28 @@ void DrawSection(SectionResult& section, DrawingSurface& surface) {
 }  // namespace
 
 void viewer::RenderFrame(Viewer& viewer, DrawingSurface& surface) {
-  const DrawingSurface::Pen red = surface.CreatePen(kRed);
-  const DrawingSurface::Pen white = surface.CreatePen(kWhite);
+  const DrawingSurface::Pen sectionPen = surface.CreatePen(kSectionColour);
+  const DrawingSurface::Pen projectionPen = surface.CreatePen(kProjectionColour);
   surface.OpenWindowSurface();
   surface.CreateCanvas(kCanvasSize, kCanvasSize);
 
-  surface.SelectPen(white);
+  surface.SelectPen(projectionPen);
   surface.SelectBackgroundBrush();
   surface.DrawRectangle(0, 0, kFrameSize, kFrameSize);
 
   if (viewer.view.showProjection != 0) {
-    surface.SelectPen(white);
+    surface.SelectPen(projectionPen);
     DrawProjection(viewer.polytope, surface);
   }
   if (viewer.view.showSection != 0) {
     ComputeSection(viewer.polytope, viewer.view.cutOffset, viewer.section);
-    surface.SelectPen(red);
+    surface.SelectPen(sectionPen);
     DrawSection(viewer.section, surface);
   }
 
   surface.CopyToWindow(kFrameSize, kFrameSize, kFrameLeft, kFrameTop);
   surface.ReleaseCanvas();
   surface.ReleaseWindowSurface();
-  surface.DeletePen(white);
-  surface.DeletePen(red);
+  surface.DeletePen(projectionPen);
+  surface.DeletePen(sectionPen);
 }

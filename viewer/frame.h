@@ -12,6 +12,12 @@ inline constexpr int kFrameTop = 70;
 inline constexpr double kPixelOffset = 200.0;
 inline constexpr int kProjectedCapacity = 20;  // vertices a frame can project
 
+// The colours of a frame by what they draw. The projection's pen draws the
+// square's border too; the fill is the platform's stock dark grey brush.
+inline constexpr Rgb kProjectionColour = kWhite;
+inline constexpr Rgb kSectionColour = kRed;
+inline constexpr Rgb kBackgroundColour = kDarkGrey;
+
 // Column or row of a projected Y or Z: the sum rounded to a double, then
 // truncated towards zero.
 int PixelOf(double coordinate);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "viewer/drawing_surface.h"
+#include "viewer/frame.h"
 #include "viewer/view_state.h"
 
 struct BarCall {
@@ -38,8 +39,14 @@ struct Line {
 
 class RecordingSurface final : public DrawingSurface {
  public:
+  // What a pen of this colour draws in a frame, as the log names it.
+  static std::string RoleOf(Rgb colour) {
+    return colour == kSectionColour      ? "section"
+           : colour == kProjectionColour ? "projection"
+                                         : "other colour";
+  }
   Pen CreatePen(Rgb colour) override {
-    log.push_back(colour == kRed ? "pen red" : colour == kWhite ? "pen white" : "pen other");
+    log.push_back("pen " + RoleOf(colour));
     colours.push_back(colour);
     return static_cast<Pen>(colours.size()) - 1;
   }
@@ -49,7 +56,7 @@ class RecordingSurface final : public DrawingSurface {
   }
   void SelectPen(Pen pen) override {
     current = pen;
-    log.push_back(std::string("select ") + (colours[pen] == kRed ? "red" : "white"));
+    log.push_back("select " + RoleOf(colours[pen]));
   }
   void SelectBackgroundBrush() override { log.push_back("select brush"); }
   void DrawRectangle(int l, int t, int r, int b) override {
@@ -67,7 +74,7 @@ class RecordingSurface final : public DrawingSurface {
   void ReleaseCanvas() override { log.push_back("release canvas"); }
   void ReleaseWindowSurface() override { log.push_back("release window"); }
   void DeletePen(Pen pen) override {
-    log.push_back(std::string("delete ") + (colours[pen] == kRed ? "red" : "white"));
+    log.push_back("delete " + RoleOf(colours[pen]));
   }
 
   bool LinesOf(Rgb colour, std::vector<Line>& out) const {

@@ -27,22 +27,22 @@ class FrameTest : public ::testing::Test {
 TEST_F(FrameTest, OperationsInOrderWithBothPictures) {
   viewer.view.showSection = 1;
   viewer::RenderFrame(viewer, surface);
-  const std::vector<std::string> expected = {"pen red",
-                                             "pen white",
+  const std::vector<std::string> expected = {"pen section",
+                                             "pen projection",
                                              "open window",
                                              "canvas 402x402",
-                                             "select white",
+                                             "select projection",
                                              "select brush",
                                              "rectangle 0,0,400,400",
-                                             "select white",
+                                             "select projection",
                                              "lines",
-                                             "select red",
+                                             "select section",
                                              "lines",
                                              "copy 400x400 to 150,70",
                                              "release canvas",
                                              "release window",
-                                             "delete white",
-                                             "delete red"};
+                                             "delete projection",
+                                             "delete section"};
   EXPECT_EQ(surface.log, expected);
 }
 
@@ -54,22 +54,22 @@ TEST_F(FrameTest, BothSwitchesOffDrawsTheSquareAlone) {
   EXPECT_EQ(surface.log[7], "copy 400x400 to 150,70");
 }
 
-TEST_F(FrameTest, TheFirstFrameIsTheWhiteWireframeAlone) {
+TEST_F(FrameTest, TheFirstFrameIsTheProjectionAlone) {
   viewer::RenderFrame(viewer, surface);
-  std::vector<Line> white;
-  std::vector<Line> red;
-  EXPECT_TRUE(surface.LinesOf(kWhite, white));
-  EXPECT_FALSE(surface.LinesOf(kRed, red));
-  EXPECT_EQ(white.size(), 32u);
+  std::vector<Line> projection;
+  std::vector<Line> section;
+  EXPECT_TRUE(surface.LinesOf(kProjectionColour, projection));
+  EXPECT_FALSE(surface.LinesOf(kSectionColour, section));
+  EXPECT_EQ(projection.size(), 32u);
 }
 
 TEST_F(FrameTest, MidSectionIsTheTwelveEdgesOfACube) {
   viewer.view.showProjection = 0;
   viewer.view.showSection = 1;
   viewer::RenderFrame(viewer, surface);
-  std::vector<Line> red;
-  ASSERT_TRUE(surface.LinesOf(kRed, red));
-  ASSERT_EQ(red.size(), 12u);
+  std::vector<Line> section;
+  ASSERT_TRUE(surface.LinesOf(kSectionColour, section));
+  ASSERT_EQ(section.size(), 12u);
 
   // The joined point pairs, as pixels of the midpoints of the edges along T.
   const int edgesAlongT[8] = {0, 3, 8, 11, 20, 23, 28, 31};
@@ -92,17 +92,17 @@ TEST_F(FrameTest, MidSectionIsTheTwelveEdgesOfACube) {
     expected.insert({pixel[p[0]].first, pixel[p[0]].second, pixel[p[1]].first, pixel[p[1]].second});
   }
   std::multiset<std::vector<int>> drawn;
-  for (const Line& line : red) drawn.insert({line.x0, line.y0, line.x1, line.y1});
+  for (const Line& line : section) drawn.insert({line.x0, line.y0, line.x1, line.y1});
   EXPECT_EQ(drawn, expected);
 }
 
-TEST_F(FrameTest, CutBeyondTheHypercubeDrawsNoRedButStillComputes) {
+TEST_F(FrameTest, CutBeyondTheHypercubeDrawsNoSectionButStillComputes) {
   viewer.view.showSection = 1;
   viewer.view.cutOffset = 470;
   viewer.section.lastEntry = 99;  // stale, to see that the frame recomputes it
   viewer::RenderFrame(viewer, surface);
-  std::vector<Line> red;
-  EXPECT_FALSE(surface.LinesOf(kRed, red));
+  std::vector<Line> section;
+  EXPECT_FALSE(surface.LinesOf(kSectionColour, section));
   EXPECT_EQ(viewer.section.lastEntry, -1);
 }
 

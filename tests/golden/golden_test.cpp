@@ -3,12 +3,15 @@
 // NAME.out.png (what was drawn) and NAME.diff.png (the differing pixels in red
 // over a dimmed golden) are written to the build folder.
 //
-// A golden is made with the renderer itself and then looked at:
-//   hypercube-render --events NAME.events --png NAME.png
+// The frames are found by listing the folder. tests/golden/rewrite.sh makes
+// every golden again with hypercube-render and writes a difference image of
+// each one that changed, to be looked at before the change is committed.
 #include <gtest/gtest.h>
 
-#include <ostream>
+#include <algorithm>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tools/replay/replay.h"
 #include "viewer/frame.h"
@@ -80,35 +83,40 @@ void ExpectSameFrame(const std::string& name, const Image& actual, const Image& 
                 << " and " << diffPath;
 }
 
-struct GoldenCase {
-  const char* events;  // NAME.events in this folder
-  const char* golden;  // NAME.png in this folder
-
-  friend void PrintTo(const GoldenCase& row, std::ostream* os) { *os << row.events; }
-};
-
-class GoldenFrame : public ::testing::TestWithParam<GoldenCase> {};
-
-TEST_P(GoldenFrame, MatchesPixelForPixel) {
-  ExpectSameFrame(GetParam().events, Render(GetParam().events), Golden(GetParam().golden));
+// Every NAME.events of the folder, by name; each has its NAME.png.
+std::vector<std::string> GoldenNames() {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(GOLDEN_DIR)) {
+    if (entry.path().extension() == ".events") names.push_back(entry.path().stem().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
-INSTANTIATE_TEST_SUITE_P(Frames, GoldenFrame,
-                         ::testing::Values(GoldenCase{"first-frame", "first-frame"},
-                                           GoldenCase{"both-off", "both-off"},
-                                           GoldenCase{"section-c0", "section-c0"},
-                                           GoldenCase{"ambos-c0", "ambos-c0"},
-                                           GoldenCase{"cell-c200", "cell-c200"},
-                                           GoldenCase{"turned-all-planes", "turned-all-planes"},
-                                           // "Inicializar" brings the very first frame back.
-                                           GoldenCase{"reset-after-gestures", "first-frame"}),
+class GoldenFrame : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(GoldenFrame, MatchesPixelForPixel) {
+  ExpectSameFrame(GetParam(), Render(GetParam()), Golden(GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, GoldenFrame, ::testing::ValuesIn(GoldenNames()),
                          [](const auto& info) {
-                           std::string name = info.param.events;
+                           std::string name = info.param;
                            for (char& c : name) {
                              if (c == '-') c = '_';
                            }
                            return name;
                          });
+
+TEST(GoldenFolder, EveryPictureHasItsEvents) {
+  const std::vector<std::string> names = GoldenNames();
+  EXPECT_FALSE(names.empty()) << "no golden frame in " << GOLDEN_DIR;
+  for (const auto& entry : std::filesystem::directory_iterator(GOLDEN_DIR)) {
+    if (entry.path().extension() != ".png") continue;
+    EXPECT_TRUE(std::binary_search(names.begin(), names.end(), entry.path().stem().string()))
+        << entry.path() << " has no events file";
+  }
+}
 
 // The goldens themselves, checked against values worked out by hand from the
 // model, so that a wrong golden cannot pass unnoticed.
@@ -131,23 +139,23 @@ std::pair<int, int> PixelOfPoint(double t, double x, double y, double z) {
   return {static_cast<int>(kx * kt * y + 200.0), static_cast<int>(kx * kt * z + 200.0)};
 }
 
-TEST(GoldenContent, EveryFrameHasTheGreySquareWithItsWhiteBorder) {
+TEST(GoldenContent, EveryFrameHasTheSquareWithItsBorder) {
   for (const char* name :
        {"first-frame", "both-off", "section-c0", "ambos-c0", "cell-c200", "turned-all-planes"}) {
     const Image golden = Golden(name);
     ASSERT_EQ(golden.width, kFrameSize) << name;
     ASSERT_EQ(golden.height, kFrameSize) << name;
     for (int i = 0; i < kFrameSize; ++i) {
-      EXPECT_EQ(golden.At(i, 0), PackRgb(kWhite)) << name << " top " << i;
-      EXPECT_EQ(golden.At(i, 399), PackRgb(kWhite)) << name << " bottom " << i;
-      EXPECT_EQ(golden.At(0, i), PackRgb(kWhite)) << name << " left " << i;
-      EXPECT_EQ(golden.At(399, i), PackRgb(kWhite)) << name << " right " << i;
+      EXPECT_EQ(golden.At(i, 0), PackRgb(kProjectionColour)) << name << " top " << i;
+      EXPECT_EQ(golden.At(i, 399), PackRgb(kProjectionColour)) << name << " bottom " << i;
+      EXPECT_EQ(golden.At(0, i), PackRgb(kProjectionColour)) << name << " left " << i;
+      EXPECT_EQ(golden.At(399, i), PackRgb(kProjectionColour)) << name << " right " << i;
     }
     // Every point lies within 121 of the centre: a wide margin is untouched.
     for (int y = 1; y < kFrameSize - 1; ++y) {
       for (int x = 1; x < kFrameSize - 1; ++x) {
         if (x < 70 || x > 330 || y < 70 || y > 330) {
-          ASSERT_EQ(golden.At(x, y), PackRgb(kDarkGrey)) << name << " at " << x << "," << y;
+          ASSERT_EQ(golden.At(x, y), PackRgb(kBackgroundColour)) << name << " at " << x << "," << y;
         }
       }
     }
@@ -156,39 +164,39 @@ TEST(GoldenContent, EveryFrameHasTheGreySquareWithItsWhiteBorder) {
 
 TEST(GoldenContent, BothOffIsTheSquareAlone) {
   const Image golden = Golden("both-off");
-  EXPECT_EQ(CountOf(golden, kWhite), 4 * (kFrameSize - 1));
-  EXPECT_EQ(CountOf(golden, kDarkGrey), (kFrameSize - 2) * (kFrameSize - 2));
+  EXPECT_EQ(CountOf(golden, kProjectionColour), 4 * (kFrameSize - 1));
+  EXPECT_EQ(CountOf(golden, kBackgroundColour), (kFrameSize - 2) * (kFrameSize - 2));
 }
 
-TEST(GoldenContent, FirstFrameIsWhiteOnlyWithVertexZeroDrawn) {
+TEST(GoldenContent, FirstFrameIsTheProjectionOnlyWithVertexZeroDrawn) {
   const Image golden = Golden("first-frame");
-  EXPECT_EQ(CountOf(golden, kRed), 0);
-  EXPECT_EQ(CountOf(golden, kWhite) + CountOf(golden, kDarkGrey), kFrameSize * kFrameSize);
+  EXPECT_EQ(CountOf(golden, kSectionColour), 0);
+  EXPECT_EQ(CountOf(golden, kProjectionColour) + CountOf(golden, kBackgroundColour), kFrameSize * kFrameSize);
   // Vertex 0 after the reset, (-200, -326.780035, -57.437091, 99.578056),
   // starts all four of its edges, so its own pixel is drawn.
   const auto [column, row] = PixelOfPoint(-200, -326.780035, -57.437091, 99.578056);
   EXPECT_EQ(column, 190);
   EXPECT_EQ(row, 217);
-  EXPECT_EQ(golden.At(column, row), PackRgb(kWhite));
+  EXPECT_EQ(golden.At(column, row), PackRgb(kProjectionColour));
 }
 
-TEST(GoldenContent, SectionAloneIsRedOnlyThroughTheMidpointOfEdgeZero) {
+TEST(GoldenContent, TheSectionAloneRunsThroughTheMidpointOfEdgeZero) {
   const Image golden = Golden("section-c0");
   for (int y = 0; y < kFrameSize; ++y) {
     for (int x = 0; x < kFrameSize; ++x) {
       if (!OnBorder(x, y)) {
-        ASSERT_NE(golden.At(x, y), PackRgb(kWhite)) << x << "," << y;
+        ASSERT_NE(golden.At(x, y), PackRgb(kProjectionColour)) << x << "," << y;
       }
     }
   }
-  EXPECT_GT(CountOf(golden, kRed), 12 * 40);  // twelve edges, none short
+  EXPECT_GT(CountOf(golden, kSectionColour), 12 * 40);  // twelve edges, none short
   // Point 0 is the midpoint of edge 0 (vertices 0 and 1, apart only in T)
   // and starts the line of face 0.
   const auto [column, row] = PixelOfPoint(0, -326.780035, -57.437091, 99.578056);
-  EXPECT_EQ(golden.At(column, row), PackRgb(kRed)) << column << "," << row;
+  EXPECT_EQ(golden.At(column, row), PackRgb(kSectionColour)) << column << "," << row;
 }
 
-TEST(GoldenContent, RedLiesOverWhiteWhereTheyMeet) {
+TEST(GoldenContent, TheSectionLiesOverTheProjectionWhereTheyMeet) {
   // Where both pictures are on, each red pixel of the section alone is red,
   // and every other pixel is what the wireframe alone has.
   const Image section = Golden("section-c0");
@@ -197,20 +205,24 @@ TEST(GoldenContent, RedLiesOverWhiteWhereTheyMeet) {
   for (int y = 0; y < kFrameSize; ++y) {
     for (int x = 0; x < kFrameSize; ++x) {
       const uint32_t expected =
-          section.At(x, y) == PackRgb(kRed) ? PackRgb(kRed) : wireframe.At(x, y);
+          section.At(x, y) == PackRgb(kSectionColour) ? PackRgb(kSectionColour) : wireframe.At(x, y);
       ASSERT_EQ(both.At(x, y), expected) << x << "," << y;
     }
   }
+}
+
+TEST(GoldenContent, InicializarBringsTheFirstFrameBack) {
+  EXPECT_EQ(Golden("reset-after-gestures"), Golden("first-frame"));
 }
 
 TEST(GoldenContent, CellSectionStartsAtVertexOne) {
   const Image golden = Golden("cell-c200");
   // With c = 200 point 0 is vertex 1, (200, -326.780035, -57.437091, 99.578056).
   const auto [column, row] = PixelOfPoint(200, -326.780035, -57.437091, 99.578056);
-  EXPECT_EQ(golden.At(column, row), PackRgb(kRed)) << column << "," << row;
+  EXPECT_EQ(golden.At(column, row), PackRgb(kSectionColour)) << column << "," << row;
   // The cell's edges are outlined in red: there is no less red than in the
   // cube through the middle, which is smaller.
-  EXPECT_GT(CountOf(golden, kRed), CountOf(Golden("section-c0"), kRed));
+  EXPECT_GT(CountOf(golden, kSectionColour), CountOf(Golden("section-c0"), kSectionColour));
 }
 
 }  // namespace
