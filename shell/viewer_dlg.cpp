@@ -93,8 +93,8 @@ void CViewerDlg::SetScrollPos(int controlId, int32_t position) {
 
 namespace {
 
-// The rows of kBars from the highest control id down: the order the dialog
-// has always bound its bars in.
+// The rows of kBars from the highest control id down: the order of the
+// dialog's bar members (TRS, XT, YT, ZT, XY, XZ, YZ), which it binds them in.
 constexpr std::array<int, kBarCount> RowsByDescendingId() {
   std::array<int, kBarCount> rows{};
   for (int row = 0; row < kBarCount; ++row) rows[row] = row;

@@ -43,15 +43,6 @@ constexpr int RowOfBar(int controlId) {
   return -1;
 }
 
-// The bar that turns a plane; every plane has one.
-constexpr const BarRow& BarOfPlane(RotationPlane plane) {
-  int found = 0;
-  for (int row = 0; row < kBarCount; ++row) {
-    if (kBars[row].plane == plane) found = row;
-  }
-  return kBars[found];
-}
-
 // The one bar without a plane.
 constexpr const BarRow& CutBar() {
   int found = 0;
@@ -60,9 +51,6 @@ constexpr const BarRow& CutBar() {
   }
   return kBars[found];
 }
-
-// The control id of a rotation plane's bar.
-constexpr int BarOf(RotationPlane plane) { return BarOfPlane(plane).id; }
 
 // The plane a bar turns; empty for TRS and for ids that name no bar.
 constexpr std::optional<RotationPlane> PlaneOfBar(int controlId) {

@@ -21,8 +21,8 @@ void viewer::ResetView(Viewer& viewer, ScrollBars& bars) {
     if (bar.plane) view.rotationPos[IndexOf(*bar.plane)] = bar.initialPosition;
   }
 
-  // The window has always seen the rotation bars' ranges, then their
-  // positions, then TRS's range and position; the order is kept.
+  // The window sees the rotation bars' ranges, then their positions, then
+  // TRS's range and position: the order is part of what a reset does.
   for (const BarRow& bar : kBars) {
     if (bar.plane) bars.SetScrollRange(bar.id, bar.minimum, bar.maximum);
   }

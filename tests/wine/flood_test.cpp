@@ -104,8 +104,8 @@ TEST_P(BoxRequestFlood, OpensOneBoxAndLives) {
   ASSERT_EQ(Flood(viewer, f.openWith), 0u);
   HWND box = viewer.WaitForDialog(f.openCaption);
   ASSERT_NE(box, nullptr) << "no box captioned " << f.openCaption;
-  // Each of these used to open one more box inside the last one's modal
-  // loop, until the stack overflowed.
+  // A viewer that took them would open one more box inside the last one's
+  // modal loop for each, until the stack overflowed.
   EXPECT_EQ(Flood(viewer, f.flood), 0u) << "the viewer did not get through the flood";
   ASSERT_TRUE(viewer.Running()) << "the viewer died in the flood";
   EXPECT_EQ(Windows(viewer, kAboutCaption) + Windows(viewer, kInstructionsCaption), 1);
