@@ -382,14 +382,19 @@ TEST_F(CliTest, StandardOutputByNameIsWrittenInto) {
   ASSERT_EQ(piped.status, 0) << piped.err;
   EXPECT_EQ(Contents(File("got")), FirstState());
 
-  // Into the file the shell opened, by two names of it: written from its
-  // start, as a shell's `>` would, and still the file the shell goes on
-  // appending to (a replaced file would lose the status line).
+  // Into the file the shell opened, by two names of it: after what it holds
+  // when the shell appends (`>>`), from its start when the shell emptied it
+  // (`>`), as `-` would be; and still the file the shell goes on writing to
+  // (a replaced file would lose the status line).
   ASSERT_EQ(::symlink("/dev/fd/1", File("fd1").c_str()), 0);
   for (const char* name : {"out", "fd1"}) {
-    const RunResult redirected = Shell(std::string("echo header >got2; { \"$RENDER\" --state ") +
-                                       name + "; echo $?; } >>got2\n");
-    ASSERT_EQ(redirected.status, 0) << redirected.err;
+    const RunResult appended = Shell(std::string("echo header >got2; { \"$RENDER\" --state ") +
+                                     name + "; echo $?; } >>got2\n");
+    ASSERT_EQ(appended.status, 0) << appended.err;
+    EXPECT_EQ(Contents(File("got2")), "header\n" + FirstState() + "0\n") << name;
+    const RunResult emptied = Shell(std::string("echo header >got2; { \"$RENDER\" --state ") +
+                                    name + "; echo $?; } >got2\n");
+    ASSERT_EQ(emptied.status, 0) << emptied.err;
     EXPECT_EQ(Contents(File("got2")), FirstState() + "0\n") << name;
   }
   EXPECT_TRUE(IsLink(File("out")));

@@ -12,6 +12,11 @@
 
 #include "viewer/control_ids.h"
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 namespace replay {
 
 namespace {
@@ -372,6 +377,11 @@ std::optional<ParseError> ReadEvents(const std::string& path,
                                      const std::function<void(const Event&)>& each) {
   const bool standardInput = path == "-";
   const std::string name = standardInput ? "standard input" : path;
+#ifdef _WIN32
+  // In binary mode, as every file here is read: in the C runtime's text mode
+  // a ^Z byte would end standard input early.
+  if (standardInput) _setmode(_fileno(stdin), _O_BINARY);
+#endif
   std::FILE* file = standardInput ? stdin : std::fopen(path.c_str(), "rb");
   if (file == nullptr)
     return ParseError{name, 0, std::string("cannot open: ") + std::strerror(errno)};
