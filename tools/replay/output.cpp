@@ -15,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+#include "tools/replay/i18n.h"
 #include "tools/replay/replay.h"
 
 namespace replay {
@@ -23,8 +24,10 @@ namespace {
 
 std::string Quoted(const std::string& text) { return "\"" + Printable(text) + "\""; }
 
-std::string SystemError(const std::string& what, const std::string& path, int code) {
-  return what + " " + Quoted(path) + ": " + std::strerror(code);
+// What cannot be written, and why ("cannot write" is the only `what`).
+std::string SystemError(const std::string&, const std::string& path, int code) {
+  // TRANSLATORS: {1} the file's name, {2} the system's reason.
+  return Say("cannot write {1}: {2}", {Quoted(path), std::strerror(code)});
 }
 
 bool WriteAll(int fd, std::string_view bytes, int& code) {
@@ -166,7 +169,7 @@ bool Prepare(const OutputFile& output, Pending& pending, std::string& error) {
     return true;
   }
   if (path.empty()) {
-    error = "cannot write \"\": the file name is empty";
+    error = Tr("cannot write \"\": the file name is empty");
     return false;
   }
   // /dev/stdout and its kin are the process's own descriptor, written into
@@ -264,7 +267,7 @@ bool Fill(Pending& p, std::string& error) {
   }
   if (!ok) {
     error = p.output->path == "-"
-                ? std::string("cannot write to standard output: ") + std::strerror(code)
+                ? Say("cannot write to standard output: {1}", {std::strerror(code)})
                 : SystemError("cannot write", p.output->path, code);
   }
   return ok;
@@ -367,7 +370,7 @@ std::optional<std::string> FindSameFile(const std::optional<NamedFile>& events,
   for (size_t i = 0; i < outputs.size(); ++i) {
     for (size_t j = i + 1; j < outputs.size(); ++j) {
       if (Same(ids[i], ids[j])) {
-        return Shown(outputs[i]) + " and " + Shown(outputs[j]) + " are the same file";
+        return Say("{1} and {2} are the same file", {Shown(outputs[i]), Shown(outputs[j])});
       }
     }
   }
@@ -375,8 +378,8 @@ std::optional<std::string> FindSameFile(const std::optional<NamedFile>& events,
     const Identity input = IdentityOf(events->path, STDIN_FILENO);
     for (size_t i = 0; i < outputs.size(); ++i) {
       if (input.exists && input.regular && Same(input, ids[i])) {
-        return Shown(outputs[i]) + " is the events file (" + Shown(*events) +
-               "); it would be overwritten";
+        return Say("{1} is the events file ({2}); it would be overwritten",
+                   {Shown(outputs[i]), Shown(*events)});
       }
     }
   }
