@@ -43,6 +43,7 @@ for file in usr/bin/hypercube usr/bin/hypercube-render \
             "usr/share/applications/$app_id.desktop" "usr/share/metainfo/$app_id.metainfo.xml" \
             usr/share/man/man1/hypercube.1.gz usr/share/man/man1/hypercube-render.1.gz \
             usr/share/doc/hypercube/copyright usr/share/doc/hypercube/changelog.gz \
+            usr/share/locale/es/LC_MESSAGES/hypercube-render.mo \
             "$laboratorio/index.html" "$laboratorio/proyeccion.png" "$laboratorio/screenshot.png"; do
   [[ -f "$tree/$file" ]] || fail "the package has no /$file"
 done

@@ -2,8 +2,10 @@
 # One state and one frame on every platform: builds hypercube-render and
 # hypercube-render-batch for Linux, for Windows (run under Wine) and for
 # Node.js (WebAssembly), replays the scenario files and 1000 random event
-# streams on each, and compares the --state files and the PNGs byte for byte.
-# Exits non-zero on any difference or on a platform that did not build.
+# streams on each, and compares the --state files and the PNGs byte for byte;
+# then runs tests/platforms/render_files_test.py on each platform (how the
+# programs read and write files). Exits non-zero on any difference, on a
+# failed case or on a platform that did not build.
 #
 # Environment: BUILD_LINUX (default build), BUILD_WINDOWS (default
 # build-windows), BUILD_WEB (default build-web), STREAMS (default 1000),
@@ -131,5 +133,16 @@ for platform in "${platforms[@]}"; do
 done
 for pid in "${pids[@]}"; do wait "$pid" || status=1; done
 compare renderer 10
+
+echo "-- the renderers' files: bad input, all or none, pipes, devices, modes"
+for platform in "${platforms[@]}"; do
+  case "$platform" in
+    linux) suffix="" ; dir="$linux_build/bin" ;;
+    windows) suffix=".exe" ; dir="$win_build/bin" ;;
+    node) suffix=".js" ; dir="$web_build/bin" ;;
+  esac
+  python3 "$root/tests/platforms/render_files_test.py" "$platform" \
+    "$dir/hypercube-render$suffix" "$dir/hypercube-render-batch$suffix" || status=1
+done
 
 exit "$status"

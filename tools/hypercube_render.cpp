@@ -11,6 +11,7 @@
 #include <string>
 
 #include "res/settings.h"
+#include "tools/replay/i18n.h"
 #include "tools/replay/replay.h"
 
 namespace {
@@ -18,10 +19,13 @@ namespace {
 constexpr int kExitWriteFailed = 1;
 constexpr int kExitBadInput = 2;
 
-constexpr const char* kUsage =
-    "Usage: hypercube-render [--events FILE] [--png FILE] [--state FILE]\n";
+using replay::N_;
+using replay::Tr;
 
-constexpr const char* kDescription =
+constexpr const char* kUsage =
+    N_("Usage: hypercube-render [--events FILE] [--png FILE] [--state FILE]\n");
+
+constexpr const char* kDescription = N_(
     "\n"
     "Starts from the viewer as its dialog opens (reset, then the first frame),\n"
     "applies the events of FILE in order, each ending in a frame, and writes the\n"
@@ -37,11 +41,12 @@ constexpr const char* kDescription =
     "  paint                 WM_PAINT\n"
     "\n"
     "Exit status: 0 done, 1 an output could not be written, 2 bad command line or\n"
-    "events file; on 1 and 2 no output file is created or changed.\n";
+    "events file; on 1 and 2 no output file is created or changed.\n");
 
 class UsageFormatter final : public CLI::Formatter {
  public:
-  std::string make_usage(const CLI::App*, std::string) const override { return kUsage; }
+  UsageFormatter() { label("FILE", Tr("FILE")); }
+  std::string make_usage(const CLI::App*, std::string) const override { return Tr(kUsage); }
 };
 
 }  // namespace
@@ -51,26 +56,32 @@ int main(int argc, char** argv) {
   // A reader that goes away is a write error to report, not a silent death.
   std::signal(SIGPIPE, SIG_IGN);
 #endif
+  replay::StartTranslation();
   if (argc <= 1) {
-    std::cerr << "hypercube-render: nothing to do; give --png or --state, and --events "
-                 "(--help says more)\n"
-              << kUsage;
+    std::cerr << "hypercube-render: "
+              << Tr("nothing to do; give --png or --state, and --events (--help says more)")
+              << "\n"
+              << Tr(kUsage);
     return kExitBadInput;
   }
   CLI::App app("", "hypercube-render");
-  app.footer(kDescription);
+  app.footer(Tr(kDescription));
   app.formatter(std::make_shared<UsageFormatter>());
-  app.set_version_flag("--version", "hypercube-render " HYPERCUBE_VERSION);
+  app.option_defaults()->group(Tr("Options"));
+  app.set_help_flag("-h,--help", Tr("Print this help message and exit"));
+  app.set_version_flag("--version", "hypercube-render " HYPERCUBE_VERSION,
+                       Tr("Display program version information and exit"));
   std::string eventsPath;
   std::string pngPath;
   std::string statePath;
   CLI::Option* eventsOption =
-      app.add_option("--events", eventsPath, "events to apply (default: none)")->type_name("FILE");
+      app.add_option("--events", eventsPath, Tr("events to apply (default: none)"))
+          ->type_name("FILE");
   CLI::Option* pngOption =
-      app.add_option("--png", pngPath, "the 400 x 400 frame as an 8-bit RGB PNG")
+      app.add_option("--png", pngPath, Tr("the 400 x 400 frame as an 8-bit RGB PNG"))
           ->type_name("FILE");
   CLI::Option* stateOption =
-      app.add_option("--state", statePath, "the final state as JSON")->type_name("FILE");
+      app.add_option("--state", statePath, Tr("the final state as JSON"))->type_name("FILE");
 
   try {
     app.parse(argc, argv);
@@ -81,7 +92,9 @@ int main(int argc, char** argv) {
     std::cout << version.what() << "\n";
     return 0;
   } catch (const CLI::ParseError& e) {
-    std::cerr << "hypercube-render: " << replay::Printable(e.what()) << "\n" << kUsage;
+    std::cerr << "hypercube-render: " << replay::Printable(replay::CommandLineError(e.what()))
+              << "\n"
+              << Tr(kUsage);
     return kExitBadInput;
   }
   const bool wantEvents = eventsOption->count() > 0;
@@ -89,11 +102,13 @@ int main(int argc, char** argv) {
   const bool wantState = stateOption->count() > 0;
   if ((wantEvents && eventsPath.empty()) || (wantPng && pngPath.empty()) ||
       (wantState && statePath.empty())) {
-    std::cerr << "hypercube-render: a FILE must not be empty\n" << kUsage;
+    std::cerr << "hypercube-render: " << Tr("a FILE must not be empty") << "\n" << Tr(kUsage);
     return kExitBadInput;
   }
   if (wantPng && wantState && pngPath == "-" && statePath == "-") {
-    std::cerr << "hypercube-render: --png and --state cannot both be standard output\n" << kUsage;
+    std::cerr << "hypercube-render: " << Tr("--png and --state cannot both be standard output")
+              << "\n"
+              << Tr(kUsage);
     return kExitBadInput;
   }
   std::vector<replay::NamedFile> outputs;
@@ -103,7 +118,7 @@ int main(int argc, char** argv) {
       wantEvents ? std::optional<replay::NamedFile>(replay::NamedFile{"--events", eventsPath})
                  : std::nullopt;
   if (const std::optional<std::string> clash = replay::FindSameFile(events, outputs)) {
-    std::cerr << "hypercube-render: " << *clash << "\n" << kUsage;
+    std::cerr << "hypercube-render: " << *clash << "\n" << Tr(kUsage);
     return kExitBadInput;
   }
 

@@ -3,7 +3,8 @@
 # looks: both programs stripped, the desktop entry and the AppStream entry
 # (their validators have nothing to say), every size of the icon theme (the
 # 32 x 32 one the very icon of the resources), the manual pages (man has no
-# warning) and the Laboratorio page that the help text's address names.
+# warning), the renderer's Spanish messages and the Laboratorio page that the
+# help text's address names.
 # Usage: install_layout_test.sh BUILD_DIR CONFIGURED_PREFIX HOME_URL EXPORT_ICON
 set -euo pipefail
 build=$1
@@ -55,6 +56,12 @@ for page in hypercube hypercube-render; do
   warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$man_page" 2>&1 >/dev/null)
   [[ -z "$warnings" ]] || fail "man warns on $page.1: $warnings"
 done
+
+# The renderer's Spanish messages, found below the prefix it runs from.
+catalogue="$prefix/share/locale/es/LC_MESSAGES/hypercube-render.mo"
+[[ -f "$catalogue" ]] || fail "no share/locale/es/LC_MESSAGES/hypercube-render.mo"
+said=$(LANGUAGE= LC_ALL=es_ES.UTF-8 "$prefix/bin/hypercube-render" 2>&1 || true)
+[[ "$said" == *"nada que hacer"* ]] || fail "the installed hypercube-render speaks no Spanish: $said"
 
 # The help text's address is the installed page, below the configured prefix.
 [[ "$home_url" == "file://$configured_prefix/"* ]] || fail "the home address $home_url is not below $configured_prefix"

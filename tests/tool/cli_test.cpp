@@ -50,11 +50,14 @@ class CliTest : public ::testing::Test {
     return Shell("\"$RENDER\" " + arguments + " <run.in\n");
   }
 
-  // Runs a shell script in the folder, the program's path in $RENDER; its
-  // outputs are caught in files.
-  RunResult Shell(const std::string& script) {
+  // Runs a shell script in the folder, the program's path in $RENDER, under
+  // the locale settings `locale` (by default English, whatever the user's
+  // own); its outputs are caught in files.
+  RunResult Shell(const std::string& script,
+                  const std::string& locale = "LANGUAGE= LANG= LC_ALL=C.UTF-8") {
     Put(File("run.sh"), script);
-    const std::string command = "cd '" + folder_ + "' && RENDER='" + std::string(HYPERCUBE_RENDER) +
+    const std::string command = "cd '" + folder_ + "' && " + locale + " RENDER='" +
+                                std::string(HYPERCUBE_RENDER) +
                                 "' sh run.sh </dev/null >run.out 2>run.err";
     const int raw = std::system(command.c_str());
     RunResult run;
@@ -223,6 +226,123 @@ TEST_F(CliTest, HelpPrintsTheUsage) {
   }
 }
 
+// ---- The user's language ----------------------------------------------------
+
+struct LanguageCase {
+  const char* name;
+  const char* locale;     // the environment's settings
+  const char* arguments;  // in the folder, which holds moves.events and kept.png
+  const char* input;
+  const char* err;        // standard error, whole
+  int status;
+
+  friend void PrintTo(const LanguageCase& row, std::ostream* os) { *os << row.name; }
+};
+
+class LanguageTest : public CliTest, public ::testing::WithParamInterface<LanguageCase> {};
+
+constexpr const char* kSpanishUsage =
+    "Uso: hypercube-render [--events FICHERO] [--png FICHERO] [--state FICHERO]\n";
+constexpr const char* kEnglishUsage =
+    "Usage: hypercube-render [--events FILE] [--png FILE] [--state FILE]\n";
+
+TEST_P(LanguageTest, MessagesAreInTheLocalesLanguage) {
+  Put(File("kept.png"), "kept");
+  Put(File("run.in"), GetParam().input);
+  const RunResult run =
+      Shell("\"$RENDER\" " + std::string(GetParam().arguments) + " <run.in\n", GetParam().locale);
+  EXPECT_EQ(run.status, GetParam().status);
+  EXPECT_EQ(run.err, GetParam().err);
+  EXPECT_EQ(Contents(File("kept.png")), "kept");
+  EXPECT_EQ(Names(), std::vector<std::string>{"kept.png"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locales, LanguageTest,
+    ::testing::Values(
+        LanguageCase{"SpanishBadEvent", "LANGUAGE= LC_ALL=es_ES.UTF-8", "--events - --png x.png",
+                     "paint\nwobble\n",
+                     "hypercube-render: entrada estándar:2: suceso desconocido \"wobble\" (se "
+                     "esperaba scroll, click o paint)\n",
+                     2},
+        LanguageCase{"EnglishBadEvent", "LANGUAGE= LC_ALL=C.UTF-8", "--events - --png x.png",
+                     "paint\nwobble\n",
+                     "hypercube-render: standard input:2: unknown event \"wobble\" (expected "
+                     "scroll, click or paint)\n",
+                     2},
+        LanguageCase{"SpanishFromLang", "LANGUAGE= LC_ALL= LANG=es_ES.UTF-8",
+                     "--events - --png x.png", "scroll 1003 SB_LINEDOWN 2147483648\n",
+                     "hypercube-render: entrada estándar:1: scroll POS \"2147483648\" está fuera "
+                     "del intervalo de 32 bits -2147483648..2147483647\n",
+                     2},
+        LanguageCase{"SpanishLine", "LANGUAGE= LC_ALL=es_ES.UTF-8", "--events - --png x.png",
+                     "click 1011\n",
+                     "hypercube-render: entrada estándar:1: click ID 1011 no es un botón del visor "
+                     "(1002, 1007, 1009 o 1010)\n",
+                     2},
+        LanguageCase{"SpanishNothingToDo", "LANGUAGE= LC_ALL=es_ES.UTF-8", "", "",
+                     "hypercube-render: nada que hacer; indique --png o --state, y --events "
+                     "(--help dice más)\nUso: hypercube-render [--events FICHERO] [--png FICHERO] "
+                     "[--state FICHERO]\n",
+                     2},
+        LanguageCase{"SpanishOptionWithoutFile", "LANGUAGE= LC_ALL=es_ES.UTF-8", "--png", "",
+                     "hypercube-render: --png necesita un FICHERO\nUso: hypercube-render "
+                     "[--events FICHERO] [--png FICHERO] [--state FICHERO]\n",
+                     2},
+        LanguageCase{"SpanishStrayArgument", "LANGUAGE= LC_ALL=es_ES.UTF-8", "stray", "",
+                     "hypercube-render: argumento inesperado: stray\nUso: hypercube-render "
+                     "[--events FICHERO] [--png FICHERO] [--state FICHERO]\n",
+                     2},
+        LanguageCase{"SpanishSameFile", "LANGUAGE= LC_ALL=es_ES.UTF-8",
+                     "--png kept.png --state ./kept.png", "",
+                     "hypercube-render: --png \"kept.png\" y --state \"./kept.png\" son el mismo "
+                     "fichero\nUso: hypercube-render [--events FICHERO] [--png FICHERO] [--state "
+                     "FICHERO]\n",
+                     2},
+        LanguageCase{"SpanishEmptyName", "LANGUAGE= LC_ALL=es_ES.UTF-8", "--png ''", "",
+                     "hypercube-render: un FICHERO no puede estar vacío\nUso: hypercube-render "
+                     "[--events FICHERO] [--png FICHERO] [--state FICHERO]\n",
+                     2},
+        // No catalogue for French, and no such locale at all: English.
+        LanguageCase{"FrenchIsEnglish", "LANGUAGE= LC_ALL=fr_FR.UTF-8", "--events - --png x.png",
+                     "wobble\n",
+                     "hypercube-render: standard input:1: unknown event \"wobble\" (expected "
+                     "scroll, click or paint)\n",
+                     2},
+        LanguageCase{"UnknownLocaleIsEnglish", "LANGUAGE= LC_ALL=xx_XX.UTF-8", "--png", "",
+                     "hypercube-render: --png needs a FILE\nUsage: hypercube-render "
+                     "[--events FILE] [--png FILE] [--state FILE]\n",
+                     2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CliTest, HelpIsInTheLocalesLanguageAndKeepsTheEventWords) {
+  const RunResult spanish = Shell("\"$RENDER\" --help\n", "LANGUAGE= LC_ALL=es_ES.UTF-8");
+  EXPECT_EQ(spanish.status, 0);
+  EXPECT_EQ(spanish.out.rfind(kSpanishUsage, 0), 0u) << spanish.out;
+  for (const char* words : {"Opciones:", "muestra esta ayuda y termina", "--events FICHERO",
+                            "Fichero de sucesos", "scroll BAR CODE POS", "SB_LINEUP .. SB_ENDSCROLL",
+                            "WM_VSCROLL", "click ID", "1009 Ambos", "paint", "Estado de salida"}) {
+    EXPECT_NE(spanish.out.find(words), std::string::npos) << words << "\n" << spanish.out;
+  }
+  const RunResult english = Shell("\"$RENDER\" --help\n");
+  EXPECT_EQ(english.out.rfind(kEnglishUsage, 0), 0u) << english.out;
+  EXPECT_NE(english.out.find("Exit status"), std::string::npos) << english.out;
+  EXPECT_EQ(english.out.find("FICHERO"), std::string::npos) << english.out;
+}
+
+// Only the messages follow the locale: the state's numbers keep their
+// points under a locale that writes decimal commas.
+TEST_F(CliTest, TheOutputsDoNotDependOnTheLocale) {
+  Put(File("turn.events"), "scroll 1004 SB_THUMBTRACK 40\nclick 1009\n");
+  const RunResult english = Shell("\"$RENDER\" --events turn.events --state -\n");
+  const RunResult spanish =
+      Shell("\"$RENDER\" --events turn.events --state -\n", "LANGUAGE= LC_ALL=es_ES.UTF-8");
+  ASSERT_EQ(english.status, 0) << english.err;
+  ASSERT_EQ(spanish.status, 0) << spanish.err;
+  EXPECT_NE(english.out.find("."), std::string::npos);
+  EXPECT_EQ(spanish.out, english.out);
+}
+
 // ---- Files that are one file ----------------------------------------------
 
 struct SameFileCase {
@@ -382,14 +502,19 @@ TEST_F(CliTest, StandardOutputByNameIsWrittenInto) {
   ASSERT_EQ(piped.status, 0) << piped.err;
   EXPECT_EQ(Contents(File("got")), FirstState());
 
-  // Into the file the shell opened, by two names of it: written from its
-  // start, as a shell's `>` would, and still the file the shell goes on
-  // appending to (a replaced file would lose the status line).
+  // Into the file the shell opened, by two names of it: after what it holds
+  // when the shell appends (`>>`), from its start when the shell emptied it
+  // (`>`), as `-` would be; and still the file the shell goes on writing to
+  // (a replaced file would lose the status line).
   ASSERT_EQ(::symlink("/dev/fd/1", File("fd1").c_str()), 0);
   for (const char* name : {"out", "fd1"}) {
-    const RunResult redirected = Shell(std::string("echo header >got2; { \"$RENDER\" --state ") +
-                                       name + "; echo $?; } >>got2\n");
-    ASSERT_EQ(redirected.status, 0) << redirected.err;
+    const RunResult appended = Shell(std::string("echo header >got2; { \"$RENDER\" --state ") +
+                                     name + "; echo $?; } >>got2\n");
+    ASSERT_EQ(appended.status, 0) << appended.err;
+    EXPECT_EQ(Contents(File("got2")), "header\n" + FirstState() + "0\n") << name;
+    const RunResult emptied = Shell(std::string("echo header >got2; { \"$RENDER\" --state ") +
+                                    name + "; echo $?; } >got2\n");
+    ASSERT_EQ(emptied.status, 0) << emptied.err;
     EXPECT_EQ(Contents(File("got2")), FirstState() + "0\n") << name;
   }
   EXPECT_TRUE(IsLink(File("out")));

@@ -10,7 +10,13 @@
 #include <cstring>
 #include <limits>
 
+#include "tools/replay/i18n.h"
 #include "viewer/control_ids.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 namespace replay {
 
@@ -76,29 +82,29 @@ bool ReadNumber(std::string_view event, std::string_view name, std::string_view 
     case NumberStatus::kOk:
       return true;
     case NumberStatus::kNotANumber:
-      message =
-          std::string(event) + " " + std::string(name) + " " + Quoted(field) + " is not an integer";
+      // TRANSLATORS: {1} the event (scroll, click), {2} the field (BAR, POS), {3} its text.
+      message = Say("{1} {2} {3} is not an integer", {event, name, Quoted(field)});
       return false;
     case NumberStatus::kOutOfRange:
-      message = std::string(event) + " " + std::string(name) + " " + Quoted(field) +
-                " is outside " + std::string(range);
+      // TRANSLATORS: {4} is a range such as "the 32-bit range -2147483648..2147483647",
+      // translated on its own with what joins it here ("del intervalo ...").
+      message = Say("{1} {2} {3} is outside {4}", {event, name, Quoted(field), range});
       return false;
   }
   return false;
 }
 
-constexpr std::string_view kInt32Range = "the 32-bit range -2147483648..2147483647";
+std::string Int32Range() { return Tr("the 32-bit range -2147483648..2147483647"); }
 
 bool ParseScroll(const std::vector<std::string_view>& fields, ScrollEvent& event,
                  std::string& message) {
   static constexpr std::array<std::string_view, 3> kNames = {"BAR", "CODE", "POS"};
   if (fields.size() < 4) {
-    message =
-        "scroll needs BAR CODE POS; " + std::string(kNames[fields.size() - 1]) + " is missing";
+    message = Say("scroll needs BAR CODE POS; {1} is missing", {kNames[fields.size() - 1]});
     return false;
   }
   if (fields.size() > 4) {
-    message = "scroll takes BAR CODE POS only; unexpected " + Quoted(fields[4]);
+    message = Say("scroll takes BAR CODE POS only; unexpected {1}", {Quoted(fields[4])});
     return false;
   }
 
@@ -107,10 +113,10 @@ bool ParseScroll(const std::vector<std::string_view>& fields, ScrollEvent& event
   } else {
     int32_t bar = 0;
     if (ParseNumber(fields[1], bar) == NumberStatus::kNotANumber) {
-      message = "scroll BAR " + Quoted(fields[1]) + " is neither an integer nor \"none\"";
+      message = Say("scroll BAR {1} is neither an integer nor \"none\"", {Quoted(fields[1])});
       return false;
     }
-    if (!ReadNumber("scroll", "BAR", fields[1], kInt32Range, bar, message)) return false;
+    if (!ReadNumber("scroll", "BAR", fields[1], Int32Range(), bar, message)) return false;
     event.bar = bar;
   }
 
@@ -125,34 +131,35 @@ bool ParseScroll(const std::vector<std::string_view>& fields, ScrollEvent& event
   if (!named) {
     uint32_t code = 0;
     if (ParseNumber(fields[2], code) == NumberStatus::kNotANumber) {
-      message = "scroll CODE " + Quoted(fields[2]) +
-                " is neither a non-negative integer nor a name SB_LINEUP .. SB_ENDSCROLL";
+      message = Say(
+          "scroll CODE {1} is neither a non-negative integer nor a name SB_LINEUP .. SB_ENDSCROLL",
+          {Quoted(fields[2])});
       return false;
     }
-    if (!ReadNumber("scroll", "CODE", fields[2], "the range 0..4294967295", code, message)) {
+    if (!ReadNumber("scroll", "CODE", fields[2], Tr("the range 0..4294967295"), code, message)) {
       return false;
     }
     event.code = code;
   }
 
-  return ReadNumber("scroll", "POS", fields[3], kInt32Range, event.pos, message);
+  return ReadNumber("scroll", "POS", fields[3], Int32Range(), event.pos, message);
 }
 
 bool ParseClick(const std::vector<std::string_view>& fields, ClickEvent& event,
                 std::string& message) {
   if (fields.size() < 2) {
-    message = "click needs ID; ID is missing";
+    message = Tr("click needs ID; ID is missing");
     return false;
   }
   if (fields.size() > 2) {
-    message = "click takes ID only; unexpected " + Quoted(fields[2]);
+    message = Say("click takes ID only; unexpected {1}", {Quoted(fields[2])});
     return false;
   }
   int32_t id = 0;
-  if (!ReadNumber("click", "ID", fields[1], kInt32Range, id, message)) return false;
+  if (!ReadNumber("click", "ID", fields[1], Int32Range(), id, message)) return false;
   if (id != IDC_PROYECCION && id != IDC_SECCION && id != IDC_AMBOS && id != IDC_INICIALIZAR) {
     message =
-        "click ID " + std::to_string(id) + " is not a viewer button (1002, 1007, 1009 or 1010)";
+        Say("click ID {1} is not a viewer button (1002, 1007, 1009 or 1010)", {std::to_string(id)});
     return false;
   }
   event.id = id;
@@ -179,12 +186,12 @@ bool ParseLine(std::string_view line, std::optional<Event>& event, std::string& 
     event = click;
   } else if (fields[0] == "paint") {
     if (fields.size() != 1) {
-      message = "paint takes no fields; unexpected " + Quoted(fields[1]);
+      message = Say("paint takes no fields; unexpected {1}", {Quoted(fields[1])});
       return false;
     }
     event = PaintEvent{};
   } else {
-    message = "unknown event " + Quoted(fields[0]) + " (expected scroll, click or paint)";
+    message = Say("unknown event {1} (expected scroll, click or paint)", {Quoted(fields[0])});
     return false;
   }
   return true;
@@ -274,9 +281,10 @@ class StreamParser {
   }
 
   ParseError TooLong(uint64_t line) const {
-    return ParseError{std::string(fileName_), line,
-                      "the line is longer than " + std::to_string(kMaxLineLength) +
-                          " bytes; no event needs so many"};
+    return ParseError{
+        std::string(fileName_), line,
+        Say("the line is longer than {1} bytes; no event needs so many",
+            {std::to_string(kMaxLineLength)})};
   }
 
   std::string_view fileName_;
@@ -371,10 +379,15 @@ ParsedEvents ParseEvents(std::string_view text, std::string_view fileName) {
 std::optional<ParseError> ReadEvents(const std::string& path,
                                      const std::function<void(const Event&)>& each) {
   const bool standardInput = path == "-";
-  const std::string name = standardInput ? "standard input" : path;
+  const std::string name = standardInput ? Tr("standard input") : path;
+#ifdef _WIN32
+  // In binary mode, as every file here is read: in the C runtime's text mode
+  // a ^Z byte would end standard input early.
+  if (standardInput) _setmode(_fileno(stdin), _O_BINARY);
+#endif
   std::FILE* file = standardInput ? stdin : std::fopen(path.c_str(), "rb");
   if (file == nullptr)
-    return ParseError{name, 0, std::string("cannot open: ") + std::strerror(errno)};
+    return ParseError{name, 0, Say("cannot open: {1}", {std::strerror(errno)})};
   StreamParser parser(name, each);
   std::array<char, 65536> buffer;
   size_t count = 0;
@@ -387,7 +400,7 @@ std::optional<ParseError> ReadEvents(const std::string& path,
   const int readErrno = errno;
   if (!standardInput) std::fclose(file);
   if (readError)
-    return ParseError{name, 0, std::string("cannot read: ") + std::strerror(readErrno)};
+    return ParseError{name, 0, Say("cannot read: {1}", {std::strerror(readErrno)})};
   if (parsed) parser.Finish();
   return std::move(parser.error());
 }

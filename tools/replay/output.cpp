@@ -12,7 +12,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <vector>
 
+#include "tools/replay/i18n.h"
 #include "tools/replay/replay.h"
 
 namespace replay {
@@ -21,8 +24,10 @@ namespace {
 
 std::string Quoted(const std::string& text) { return "\"" + Printable(text) + "\""; }
 
-std::string SystemError(const std::string& what, const std::string& path, int code) {
-  return what + " " + Quoted(path) + ": " + std::strerror(code);
+// What cannot be written, and why ("cannot write" is the only `what`).
+std::string SystemError(const std::string&, const std::string& path, int code) {
+  // TRANSLATORS: {1} the file's name, {2} the system's reason.
+  return Say("cannot write {1}: {2}", {Quoted(path), std::strerror(code)});
 }
 
 bool WriteAll(int fd, std::string_view bytes, int& code) {
@@ -72,6 +77,54 @@ std::string FollowLinks(std::string path, bool* throughProc = nullptr) {
   return path;
 }
 
+// The descriptor of this process that `path` names, spelt so or reached
+// through symbolic links: /dev/stdin, /dev/stdout, /dev/stderr, /dev/fd/N,
+// /proc/self/fd/N. The Node.js build knows only the standard three as the
+// process's own (its other descriptors are the runtime's).
+std::optional<int> OwnDescriptor(std::string path) {
+  const auto named = [](const std::string& name) -> std::optional<int> {
+    const size_t slash = name.rfind('/');
+    if (slash == std::string::npos) return std::nullopt;
+    const std::string last = name.substr(slash + 1);
+    std::vector<std::string> folders = {name.substr(0, slash)};
+    if (char* real = ::realpath(folders[0].c_str(), nullptr)) {
+      folders.emplace_back(real);
+      std::free(real);
+    }
+    for (const std::string& folder : folders) {
+      if (folder == "/dev") {
+        if (last == "stdin") return 0;
+        if (last == "stdout") return 1;
+        if (last == "stderr") return 2;
+      }
+      const bool descriptors = folder == "/dev/fd" || folder == "/proc/self/fd" ||
+                               folder == "/proc/thread-self/fd" ||
+                               folder == "/proc/" + std::to_string(::getpid()) + "/fd";
+      if (descriptors && !last.empty() && last.size() <= 9 &&
+          last.find_first_not_of("0123456789") == std::string::npos) {
+        return std::stoi(last);
+      }
+    }
+    return std::nullopt;
+  };
+  for (int hop = 0; hop < 40; ++hop) {
+    if (const std::optional<int> fd = named(path)) {
+#ifdef __EMSCRIPTEN__
+      if (*fd > 2) return std::nullopt;
+#endif
+      return fd;
+    }
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) break;
+    std::string target(PATH_MAX, '\0');
+    const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+    if (length < 0) break;
+    target.resize(static_cast<size_t>(length));
+    path = target.rfind('/', 0) == 0 ? target : FolderOf(path) + "/" + target;
+  }
+  return std::nullopt;
+}
+
 // Opens a new file beside `path` that no one else has; O_EXCL with the
 // ordinary mode 0666 so the umask applies as for any new file.
 int OpenTemporary(const std::string& path, std::string& temporary, int& code) {
@@ -92,14 +145,14 @@ struct Pending {
   const OutputFile* output = nullptr;
   int fd = -1;
   bool direct = false;
-  bool truncate = false;  // a regular file reopened through /proc
+  bool borrowed = false;  // a descriptor the process had open: written, never closed
   std::string target;
   std::string temporary;
 };
 
 void Discard(std::vector<Pending>& pending) {
   for (Pending& p : pending) {
-    if (p.fd >= 0 && p.fd != STDOUT_FILENO) ::close(p.fd);
+    if (p.fd >= 0 && !p.borrowed) ::close(p.fd);
     p.fd = -1;
     if (!p.temporary.empty()) ::unlink(p.temporary.c_str());
     p.temporary.clear();
@@ -111,13 +164,32 @@ bool Prepare(const OutputFile& output, Pending& pending, std::string& error) {
   const std::string& path = output.path;
   pending.output = &output;
   if (path == "-") {
-    pending.direct = true;
+    pending.direct = pending.borrowed = true;
     pending.fd = STDOUT_FILENO;
     return true;
   }
   if (path.empty()) {
-    error = "cannot write \"\": the file name is empty";
+    error = Tr("cannot write \"\": the file name is empty");
     return false;
+  }
+  // /dev/stdout and its kin are the process's own descriptor, written into
+  // as `-` is: at its offset, shared with the shell that opened it, so that
+  // `>> log` appends and `> log` writes from where the shell is.
+  if (const std::optional<int> own = OwnDescriptor(path)) {
+#ifndef __EMSCRIPTEN__  // whose standard streams have no status; a write says what is wrong
+    struct stat info {};
+    if (::fstat(*own, &info) != 0) {
+      error = SystemError("cannot write", path, errno);
+      return false;
+    }
+    if (S_ISDIR(info.st_mode)) {
+      error = SystemError("cannot write", path, EISDIR);
+      return false;
+    }
+#endif
+    pending.direct = pending.borrowed = true;
+    pending.fd = *own;
+    return true;
   }
   bool throughProc = false;
   pending.target = FollowLinks(path, &throughProc);
@@ -132,9 +204,12 @@ bool Prepare(const OutputFile& output, Pending& pending, std::string& error) {
     return false;
   }
   if (exists && (!S_ISREG(info.st_mode) || throughProc)) {
+    // Another name in /proc (/proc/PID/fd/N of another process) is a file
+    // some process has open: when that is a regular file, what is written
+    // goes after what it holds, never over it.
     pending.direct = true;
-    pending.truncate = S_ISREG(info.st_mode);
-    pending.fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    const int append = S_ISREG(info.st_mode) ? O_APPEND : 0;
+    pending.fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | append);
     if (pending.fd < 0) {
       error = SystemError("cannot write", path, errno);
       return false;
@@ -177,16 +252,13 @@ bool Fill(Pending& p, std::string& error) {
   int code = 0;
   bool ok = true;
   if (p.fd == STDOUT_FILENO) std::fflush(stdout);
-  if (p.truncate && ::ftruncate(p.fd, 0) != 0) {
-    code = errno;
-    ok = false;
-  }
-  ok = ok && WriteAll(p.fd, p.output->bytes, code);
+  if (p.fd == STDERR_FILENO) std::fflush(stderr);
+  ok = WriteAll(p.fd, p.output->bytes, code);
   if (ok && !p.direct && ::fsync(p.fd) != 0) {
     code = errno;
     ok = false;
   }
-  if (p.fd != STDOUT_FILENO) {
+  if (!p.borrowed) {
     if (::close(p.fd) != 0 && ok) {
       code = errno;
       ok = false;
@@ -195,7 +267,7 @@ bool Fill(Pending& p, std::string& error) {
   }
   if (!ok) {
     error = p.output->path == "-"
-                ? std::string("cannot write to standard output: ") + std::strerror(code)
+                ? Say("cannot write to standard output: {1}", {std::strerror(code)})
                 : SystemError("cannot write", p.output->path, code);
   }
   return ok;
@@ -249,20 +321,20 @@ std::string Shown(const NamedFile& file) {
 
 bool WriteOutputs(const std::vector<OutputFile>& outputs, std::string& error) {
   std::vector<Pending> pending(outputs.size());
+  // Each temporary is written and closed as soon as it is open, so that a
+  // run of many outputs holds few descriptors; a failure there changes
+  // nothing. Then what is written straight into; the renames last.
   for (size_t i = 0; i < outputs.size(); ++i) {
-    if (!Prepare(outputs[i], pending[i], error)) {
+    if (!Prepare(outputs[i], pending[i], error) ||
+        (!pending[i].direct && !Fill(pending[i], error))) {
       Discard(pending);
       return false;
     }
   }
-  // Temporaries first, so that a failure there changes nothing; then what is
-  // written straight into; the renames last.
-  for (const bool direct : {false, true}) {
-    for (Pending& p : pending) {
-      if (p.direct == direct && !Fill(p, error)) {
-        Discard(pending);
-        return false;
-      }
+  for (Pending& p : pending) {
+    if (p.direct && !Fill(p, error)) {
+      Discard(pending);
+      return false;
     }
   }
   for (Pending& p : pending) {
@@ -281,6 +353,16 @@ bool WriteOutput(const std::string& path, std::string_view bytes, std::string& e
   return WriteOutputs({OutputFile{path, bytes}}, error);
 }
 
+FileIdentity IdentifyFile(const std::string& path) {
+  const Identity id = IdentityOf(path, STDOUT_FILENO);
+  FileIdentity identity;
+  identity.exists = id.exists;
+  identity.regular = id.regular;
+  identity.key = id.exists ? "inode " + std::to_string(id.device) + " " + std::to_string(id.inode)
+                           : "name " + id.name;
+  return identity;
+}
+
 std::optional<std::string> FindSameFile(const std::optional<NamedFile>& events,
                                         const std::vector<NamedFile>& outputs) {
   std::vector<Identity> ids;
@@ -288,7 +370,7 @@ std::optional<std::string> FindSameFile(const std::optional<NamedFile>& events,
   for (size_t i = 0; i < outputs.size(); ++i) {
     for (size_t j = i + 1; j < outputs.size(); ++j) {
       if (Same(ids[i], ids[j])) {
-        return Shown(outputs[i]) + " and " + Shown(outputs[j]) + " are the same file";
+        return Say("{1} and {2} are the same file", {Shown(outputs[i]), Shown(outputs[j])});
       }
     }
   }
@@ -296,8 +378,8 @@ std::optional<std::string> FindSameFile(const std::optional<NamedFile>& events,
     const Identity input = IdentityOf(events->path, STDIN_FILENO);
     for (size_t i = 0; i < outputs.size(); ++i) {
       if (input.exists && input.regular && Same(input, ids[i])) {
-        return Shown(outputs[i]) + " is the events file (" + Shown(*events) +
-               "); it would be overwritten";
+        return Say("{1} is the events file ({2}); it would be overwritten",
+                   {Shown(outputs[i]), Shown(*events)});
       }
     }
   }

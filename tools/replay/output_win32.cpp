@@ -1,13 +1,18 @@
 // Output files and PNG images of the Windows build of hypercube-render: each
 // file is written whole under a temporary name beside its target and moved
 // over it once every output of the run is complete, so a failed run leaves no
-// half-written or emptied file; `-` is standard output in binary mode.
+// half-written or emptied file. A replaced file's permissions (its security
+// descriptor's access list, which Wine maps to and from the Unix permission
+// bits, less the right to execute) and its hidden, system and archive
+// attributes go to the replacement; a read-only file is refused. A device (NUL, CON) is written straight into,
+// after the temporaries; `-` is standard output in binary mode.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "tools/replay/replay.h"
 
@@ -48,8 +53,73 @@ bool WriteWhole(HANDLE file, std::string_view bytes, DWORD& code) {
 struct Pending {
   const OutputFile* output = nullptr;
   std::string temporary;
-  bool written = false;
+  bool device = false;
 };
+
+// Whether `path` names a device rather than a file on a disk: NUL, CON, a
+// serial port, a pipe.
+bool IsDevice(const std::string& path) {
+  HANDLE file = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const DWORD type = GetFileType(file);
+  CloseHandle(file);
+  return type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE;
+}
+
+bool WriteDevice(const OutputFile& output, std::string& error) {
+  HANDLE file = CreateFileA(output.path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    error = SystemError(output.path, GetLastError());
+    return false;
+  }
+  DWORD code = 0;
+  const bool ok = WriteWhole(file, output.bytes, code);
+  if (!CloseHandle(file) && ok) code = GetLastError();
+  if (!ok || code != 0) {
+    error = SystemError(output.path, code);
+    return false;
+  }
+  return true;
+}
+
+// The access list of an existing file, to give to its replacement, without
+// the right to execute: the outputs are data, and Wine, which grants execute
+// wherever it grants read when it shows a Unix file's mode as an access
+// list, would otherwise make a 0644 file 0755. Empty where the volume keeps
+// no access list.
+std::vector<unsigned char> SecurityOf(const std::string& path) {
+  std::vector<unsigned char> descriptor(256);
+  bool read = false;
+  for (int attempt = 0; attempt < 4 && !read; ++attempt) {
+    DWORD needed = 0;
+    read = GetFileSecurityA(path.c_str(), DACL_SECURITY_INFORMATION, descriptor.data(),
+                            static_cast<DWORD>(descriptor.size()), &needed) != 0;
+    if (!read && (GetLastError() != ERROR_INSUFFICIENT_BUFFER || needed <= descriptor.size())) {
+      return {};
+    }
+    if (!read) descriptor.resize(needed);
+  }
+  BOOL present = FALSE;
+  BOOL defaulted = FALSE;
+  PACL list = nullptr;
+  if (!read || !GetSecurityDescriptorDacl(descriptor.data(), &present, &list, &defaulted)) {
+    return {};
+  }
+  if (present && list != nullptr) {
+    for (DWORD i = 0; i < list->AceCount; ++i) {
+      void* entry = nullptr;
+      if (!GetAce(list, i, &entry)) return {};
+      auto* header = static_cast<ACE_HEADER*>(entry);
+      if (header->AceType != ACCESS_ALLOWED_ACE_TYPE) continue;
+      ACCESS_MASK& mask = static_cast<ACCESS_ALLOWED_ACE*>(entry)->Mask;
+      if (mask & GENERIC_ALL) mask = (mask & ~GENERIC_ALL) | FILE_ALL_ACCESS;
+      mask &= ~(FILE_EXECUTE | GENERIC_EXECUTE);
+    }
+  }
+  return descriptor;
+}
 
 void Discard(std::vector<Pending>& pending) {
   for (Pending& p : pending) {
@@ -75,12 +145,23 @@ bool WriteTemporary(const OutputFile& output, Pending& pending, std::string& err
     error = SystemError(path, ERROR_ACCESS_DENIED);
     return false;
   }
+  // What the replaced file keeps: its access list and its attributes.
+  std::vector<unsigned char> descriptor;
+  DWORD kept = FILE_ATTRIBUTE_NORMAL;
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    descriptor = SecurityOf(path);
+    const DWORD keptAttributes = attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                               FILE_ATTRIBUTE_ARCHIVE |
+                                               FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+    if (keptAttributes != 0) kept = keptAttributes;
+  }
+  SECURITY_ATTRIBUTES security{sizeof(SECURITY_ATTRIBUTES), descriptor.data(), FALSE};
   static unsigned counter = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string name =
         path + ".tmp-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++);
-    HANDLE file = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileA(name.c_str(), GENERIC_WRITE, 0,
+                              descriptor.empty() ? nullptr : &security, CREATE_NEW, kept, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
       const DWORD code = GetLastError();
       if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS) continue;
@@ -141,7 +222,14 @@ bool WriteOutputs(const std::vector<OutputFile>& outputs, std::string& error) {
   std::vector<Pending> pending(outputs.size());
   for (size_t i = 0; i < outputs.size(); ++i) {
     if (outputs[i].path == "-") continue;
-    if (!WriteTemporary(outputs[i], pending[i], error)) {
+    pending[i].device = IsDevice(outputs[i].path);
+    if (!pending[i].device && !WriteTemporary(outputs[i], pending[i], error)) {
+      Discard(pending);
+      return false;
+    }
+  }
+  for (size_t i = 0; i < outputs.size(); ++i) {
+    if (pending[i].device && !WriteDevice(outputs[i], error)) {
       Discard(pending);
       return false;
     }
@@ -173,6 +261,20 @@ bool WriteOutputs(const std::vector<OutputFile>& outputs, std::string& error) {
 
 bool WriteOutput(const std::string& path, std::string_view bytes, std::string& error) {
   return WriteOutputs({OutputFile{path, bytes}}, error);
+}
+
+FileIdentity IdentifyFile(const std::string& path) {
+  FileIdentity identity;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!IsDevice(path) && IdentityOf(path, info)) {
+    identity.exists = true;
+    identity.regular = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    identity.key = "file " + std::to_string(info.dwVolumeSerialNumber) + " " +
+                   std::to_string(info.nFileIndexHigh) + " " + std::to_string(info.nFileIndexLow);
+  } else {
+    identity.key = "name " + FullName(path);
+  }
+  return identity;
 }
 
 std::optional<std::string> FindSameFile(const std::optional<NamedFile>& events,

@@ -112,8 +112,11 @@ struct OutputFile {
 // output is complete, keeping an existing file's mode; a file the user may
 // not write is refused, as a shell's `>` would. Anything else (a FIFO, a
 // terminal, a device, /dev/stdout, `-`) is written straight into, after the
-// temporaries and before the renames. On failure every temporary is removed
-// and `error` says what and where.
+// temporaries and before the renames. /dev/stdout, /dev/stderr, /dev/fd/N
+// and /proc/self/fd/N are the process's own descriptor, written into as `-`
+// is, never truncated (`>> log` keeps what the log held); another name in
+// /proc that leads to a regular file is written after what the file holds.
+// On failure every temporary is removed and `error` says what and where.
 bool WriteOutputs(const std::vector<OutputFile>& outputs, std::string& error);
 bool WriteOutput(const std::string& path, std::string_view bytes, std::string& error);
 
@@ -129,6 +132,18 @@ struct NamedFile {
 // symbolic link resolved, never by spelling.
 std::optional<std::string> FindSameFile(const std::optional<NamedFile>& events,
                                         const std::vector<NamedFile>& outputs);
+
+// What tells names of one file from names of two, for a program that checks
+// many names at once: `key` is equal for two names of one file. A file that
+// exists is known by its device and inode (Windows: its volume and file
+// index), one that does not by its name with every symbolic link resolved
+// (Windows: its full name in lower case).
+struct FileIdentity {
+  bool exists = false;
+  bool regular = false;  // a regular file (Windows: a file on a disk)
+  std::string key;
+};
+FileIdentity IdentifyFile(const std::string& path);
 
 bool WritePng(const std::string& path, const Image& image, std::string& error);
 bool ReadPng(const std::string& path, Image& image, std::string& error);

@@ -1,0 +1,38 @@
+// The renderer's messages in its user's language, through gettext: Spanish
+// under a Spanish locale, English (the messages as written) otherwise. The
+// catalogue is found below the program's own prefix (BIN/../share/locale),
+// so a build folder, an installation in any prefix and the Debian package
+// each use their own. The Windows and Node.js builds have no gettext and
+// speak English. Words of the events format (scroll, SB_LINEDOWN, BAR) are
+// never translated.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace replay {
+
+inline constexpr const char* kTextDomain = "hypercube-render";
+
+// Takes the locale from the environment and opens the catalogue; once, at
+// the start of main. Until then (and in programs that never call it) every
+// message is English.
+void StartTranslation();
+
+// The message in the user's language.
+const char* Tr(const char* message);
+
+// Marks a message for the catalogue where it is defined; Tr() translates it
+// where it is used.
+constexpr const char* N_(const char* message) { return message; }
+
+// The translated message with {1}, {2} ... replaced by `values`, in one
+// pass (a value that holds "{2}" stays as it is).
+std::string Say(const char* message, std::initializer_list<std::string_view> values);
+
+// A command-line parser's error (CLI11's English) in the user's language:
+// the kinds the renderer's command line meets; any other as it is.
+std::string CommandLineError(const std::string& what);
+
+}  // namespace replay
