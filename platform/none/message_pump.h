@@ -25,7 +25,16 @@ class MessagePump {
  public:
   virtual ~MessagePump() = default;
 
-  void Post(const Message& message) { posted_.push_back(message); }
+  // At most this many messages wait, as Win32 keeps at most 10000 posted
+  // messages a thread: a flood beyond it is refused, never fatal.
+  static constexpr std::size_t kLimit = 10000;
+
+  // Queues a message; false (and dropped) when kLimit of them wait already.
+  bool Post(const Message& message) {
+    if (posted_.size() >= kLimit) return false;
+    posted_.push_back(message);
+    return true;
+  }
   bool HasPosted() const { return !posted_.empty(); }
   // Drops the posted messages of a window that is gone.
   void Forget(HWND window);
