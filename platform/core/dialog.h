@@ -7,6 +7,7 @@
 // nothing drawn; the Qt and web backends are views of it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -90,6 +91,10 @@ struct KeyOutcome {
   int id = 0;
   HWND from = nullptr;
 };
+
+// A thread's queue holds at most this many posted messages, as Win32's does:
+// a flood beyond it is refused, never fatal.
+inline constexpr std::size_t kPostedMessageLimit = 10000;
 
 // Key modifiers as the backends hand them in.
 inline constexpr int kShift = 1;

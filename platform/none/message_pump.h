@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 
+#include "platform/core/dialog.h"
 #include "platform/framework.h"
 
 namespace fwpump {
@@ -25,9 +26,7 @@ class MessagePump {
  public:
   virtual ~MessagePump() = default;
 
-  // At most this many messages wait, as Win32 keeps at most 10000 posted
-  // messages a thread: a flood beyond it is refused, never fatal.
-  static constexpr std::size_t kLimit = 10000;
+  static constexpr std::size_t kLimit = dlgcore::kPostedMessageLimit;
 
   // Queues a message; false (and dropped) when kLimit of them wait already.
   bool Post(const Message& message) {
