@@ -633,7 +633,7 @@ void ShellTest::heldArrowRepeats() {
     ScrollBarWidget* xy = Bar(window, IDC_ROT_XY);
     const QPoint arrow = xy->PartRect(QStyle::SC_ScrollBarAddLine).center();
     QTest::mousePress(xy, Qt::LeftButton, {}, arrow);
-    QTest::qWait(ScrollBarWidget::kFirstRepeatMs + 6 * ScrollBarWidget::kRepeatMs);
+    QTest::qWait(dlgcore::kFirstRepeatMs + 6 * dlgcore::kRepeatMs);
     QTest::mouseRelease(xy, Qt::LeftButton, {}, arrow);
     const std::vector<UINT> codes = Codes(dlg.scrolls);
     QVERIFY2(codes.size() >= 3, "the held arrow sent no repeated steps");
@@ -1241,7 +1241,7 @@ void ShellTest::focusedBarBlinks() {
     QVERIFY(bar->hasFocus());
     // Each phase as it comes: inverted, plain, inverted, plain.
     for (bool inverted : {true, false, true, false}) {
-      QTRY_COMPARE_WITH_TIMEOUT(bar->thumbInverted(), inverted, 20 * ScrollBarWidget::kBlinkMs);
+      QTRY_COMPARE_WITH_TIMEOUT(bar->thumbInverted(), inverted, 20 * dlgcore::kBlinkMs);
       QCOMPARE(bar->grab().toImage().copy(thumb) == unfocused, !inverted);
     }
     window->control(IDOK)->setFocus();
@@ -1540,7 +1540,7 @@ void ShellTest::oneFramePerMessage() {
     window->control(IDOK)->setFocus();
     QTest::keyClick(window->focusWidget(), Qt::Key_Down);
     QCOMPARE(framesOf([&] { QTest::keyClick(window->focusWidget(), Qt::Key_Down); }), 2);
-    QCOMPARE(framesOf([&] { QTest::qWait(3 * ScrollBarWidget::kBlinkMs); }), 0);
+    QCOMPARE(framesOf([&] { QTest::qWait(3 * dlgcore::kBlinkMs); }), 0);
   });
   dlg.DoModal();
   QVERIFY(*ran);
