@@ -9,8 +9,8 @@ int main() {
   // Once per dialog: one that stays open after its close command ends with -1.
   HWND closed = nullptr;
   nonefw::SetIdleHandler([&closed](nonefw::DialogRecord& active) {
-    if (active.self.handle == closed) return false;
-    closed = active.self.handle;
+    if (active.handle() == closed) return false;
+    closed = active.handle();
     return nonefw::ChooseSystemCommand(active, SC_CLOSE);
   });
   if (CWinApp* app = AfxGetApp()) app->InitInstance();

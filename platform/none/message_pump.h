@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 
+#include "platform/core/dialog.h"
 #include "platform/framework.h"
 
 namespace fwpump {
@@ -25,7 +26,14 @@ class MessagePump {
  public:
   virtual ~MessagePump() = default;
 
-  void Post(const Message& message) { posted_.push_back(message); }
+  static constexpr std::size_t kLimit = dlgcore::kPostedMessageLimit;
+
+  // Queues a message; false (and dropped) when kLimit of them wait already.
+  bool Post(const Message& message) {
+    if (posted_.size() >= kLimit) return false;
+    posted_.push_back(message);
+    return true;
+  }
   bool HasPosted() const { return !posted_.empty(); }
   // Drops the posted messages of a window that is gone.
   void Forget(HWND window);

@@ -1,7 +1,16 @@
-// The framework layer with no toolkit at all: windows are records, the test
-// (or another driver) delivers the messages, and a dialog's client area is an
-// image that the software canvas draws the frame into. Backend code and its
-// tests include this; the shell never does.
+// The framework layer with no toolkit at all: the dialog core with nothing
+// drawn. The test (or another driver) gives the input as a user would, the
+// posted messages are delivered by the modal loops, and a dialog's client
+// area is an image that the software canvas draws the frame into. Backend
+// code and its tests include this; the shell never does.
+//
+// Where it differs from Win32, and why:
+//  - Time is the backend's own clock (Advance), not the system's: the bars'
+//    repeats and blink run when a test moves it, so no test waits.
+//  - The system menu is a state, not a window: while it is open the keys go
+//    to it (Esc closes it, a letter chooses its item), as a menu takes them.
+//  - Scroll codes and commands are posted, then delivered by the modal loop,
+//    as a control's notification would reach the dialog from the queue.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/dialog.h"
 #include "platform/framework.h"
 #include "platform/resources/dialog_layout.h"
 #include "platform/resources/resource_file.h"
@@ -23,38 +33,10 @@ inline constexpr std::uint32_t kFaceColour = PackRgb({240, 240, 240});
 // The program's resources, parsed once from the embedded .res image.
 const resources::ResourceFile& Resources();
 
-enum class Kind { kDialog, kPushButton, kGroupBox, kStatic, kImage, kScrollBar, kOther };
-
 using Rect = resources::PixelRect;
+using dlgcore::Kind;
 
 struct DialogRecord;
-
-// One window: a dialog or one of its controls.
-struct Window {
-  HWND handle = nullptr;
-  Kind kind = Kind::kOther;
-  DialogRecord* dialog = nullptr;  // the dialog it belongs to (a dialog: itself)
-  CWnd* object = nullptr;          // the dialog's object, or the member DDX_Control bound
-  int id = 0;
-  std::string className;  // BUTTON, STATIC, SCROLLBAR, or the template's own
-  std::string text;       // UTF-8: a dialog's caption, a control's text as stored
-  std::uint32_t style = 0;
-  Rect rect;  // pixels; a control's in its dialog's client area
-  bool visible = true;
-  bool enabled = true;
-  bool tabStop = false;
-  bool defaultButton = false;
-  std::uint16_t image = 0;  // an image control's icon or bitmap id
-  int minimum = 0;          // a scroll bar's range and position
-  int maximum = 0;
-  int position = 0;
-};
-
-struct MenuItem {
-  UINT flags = 0;
-  std::uintptr_t id = 0;
-  std::string text;
-};
 
 // The window surface of a dialog: the software canvas aimed at its client
 // image, with a record of where each frame was copied.
@@ -70,46 +52,44 @@ class ClientCanvas final : public SoftwareCanvas {
   DialogRecord& dialog_;
 };
 
-// A running dialog: its window, its controls in template order (also their
-// tab and Z order), the client image and what the dialog manager keeps.
+// A running dialog: the core's record of it, its client image and what the
+// loop and the paints keep.
 struct DialogRecord {
-  explicit DialogRecord(CDialog& owner) : object(owner), canvas(*this) {}
+  DialogRecord(CDialog& owner, UINT templateId);
 
+  dlgcore::Dialog core;
   CDialog& object;
-  Window self;
-  std::vector<std::unique_ptr<Window>> controls;
-  DialogRecord* owner = nullptr;      // takes no input while this dialog runs
-  std::vector<std::uint32_t> client;  // self.rect.width x height, 0xFFRRGGBB
+  DialogRecord* owner = nullptr;  // takes no input while this dialog runs
   ClientCanvas canvas;
   bool needsPaint = true;  // shown, not painted yet
   bool painting = false;   // inside the WM_PAINT the loop delivers
   bool iconic = false;
   bool takesInput = true;
+  bool menuOpen = false;  // the system menu, until a choice or Esc
   bool ended = false;
   int result = 0;
-  HWND focus = nullptr;
   HICON icons[2] = {nullptr, nullptr};  // ICON_SMALL, ICON_BIG
-  std::vector<MenuItem> systemMenu;
-  CMenu systemMenuObject;
-  int paints = 0;        // WM_PAINTs the loop delivered
-  int framesCopied = 0;  // CopyToWindow calls of the window surface
+  int paints = 0;                       // WM_PAINTs the loop delivered
+  int framesCopied = 0;                 // CopyToWindow calls of the window surface
   Rect lastCopy;
   int iconsDrawn = 0;  // DrawIcon calls of its paint DCs
   Rect lastIcon;
 
-  Window* Control(int id) const;
+  HWND handle() const { return core.handle(); }
+  dlgcore::Control* Control(int id) const { return core.Find(id); }
+  std::vector<std::uint32_t>& client() { return core.client(); }
+  HWND focus() const { return core.focus() != nullptr ? core.focus()->handle : nullptr; }
   std::uint32_t Pixel(int x, int y) const {
-    return client[static_cast<std::size_t>(y) * self.rect.width + x];
+    return core.client()[static_cast<std::size_t>(y) * core.width() + x];
   }
 };
 
 // ---------------------------------------------------------------------------
 // Looking windows up.
 
-// The record behind a handle; null for a handle that names no live window.
-Window* Find(HWND handle);
-// The running dialog of a window object, or null.
+// The running dialog of a window object, or of a handle; null for none.
 DialogRecord* DialogOf(const CWnd* object);
+DialogRecord* DialogOf(HWND handle);
 // The dialogs whose modal loops run, outermost first.
 const std::vector<DialogRecord*>& RunningDialogs();
 inline DialogRecord* ActiveDialog() {
@@ -127,7 +107,7 @@ using IdleHandler = std::function<bool(DialogRecord& active)>;
 void SetIdleHandler(IdleHandler handler);
 
 // PostMessage: queues the message; false for a handle that names no live
-// window.
+// window, or when the queue is full (the message is dropped).
 bool Post(HWND window, UINT message, std::uintptr_t wParam = 0, std::intptr_t lParam = 0);
 // Delivers every posted message and pending paint now (inside a handler or
 // an idle handler too); a nested dialog opened meanwhile runs its own loop.
@@ -135,28 +115,43 @@ void DeliverPending();
 // Marks a dialog's client area for repainting.
 void Invalidate(DialogRecord& dialog);
 
+// ---------------------------------------------------------------------------
 // Input as a user gives it: dropped (false) when the dialog takes no input
 // (it owns a running modal dialog) or the control is hidden or disabled.
-// A push button: BN_CLICKED to its dialog, and the focus moves to it.
+
+// The backend's clock, in milliseconds; Advance moves it on and runs the
+// bars' repeats and blinks that fall due on the way.
+double Now();
+void Advance(double milliseconds);
+
+// A push button clicked: BN_CLICKED to its dialog, and the focus moves to it.
 bool Click(HWND button);
-// A scroll bar's notification to its dialog: one scroll code and the thumb
-// position (a gesture is several: SB_LINEDOWN then SB_ENDSCROLL).
+// A scroll bar's notification to its dialog as the program would get it:
+// one scroll code and the thumb position.
 bool Scroll(HWND bar, UINT code, int position);
-// Enter (the focused push button, else the default one, else IDOK) and Esc
-// (IDCANCEL), as the dialog manager turns them into commands.
-enum class Key { kEnter, kEscape };
-bool Press(DialogRecord& dialog, Key key);
+// The pointer's button pressed, moved and released over a bar, in the bar's
+// own pixels; and the wheel over it (120 a notch, positive away).
+bool PointerDown(HWND bar, int x, int y);
+bool PointerMove(HWND bar, int x, int y);
+bool PointerUp(HWND bar);
+bool Wheel(HWND bar, double delta);
+// A key pressed or released (a virtual-key code, dlgcore::kShift/kAlt
+// modifiers), as the dialog manager or the open system menu takes it.
+bool Key(DialogRecord& dialog, int virtualKey, int modifiers, bool down);
+// A whole key stroke: pressed, then released.
+bool Stroke(DialogRecord& dialog, int virtualKey, int modifiers = 0);
+// Enter and Esc, as the dialog manager turns them into commands.
+enum class Press { kEnter, kEscape };
+bool PressKey(DialogRecord& dialog, Press key);
 // The close box (SC_CLOSE), and a system-menu item by its command id.
 bool ChooseSystemCommand(DialogRecord& dialog, UINT command);
+// The window lost the input to another (WM_CANCELMODE).
+void CancelMode(DialogRecord& dialog);
 
 // ---------------------------------------------------------------------------
 // For the framework members (framework_none.cpp).
 
-// Builds the dialog of template `templateId` for `object`, with its controls.
-// Throws resources::ResourceError when the template cannot be read.
-std::unique_ptr<DialogRecord> BuildDialog(CDialog& object, UINT templateId);
-// Makes a dialog and its controls live handles / forgets them again (bound
-// objects go back to no window).
+// Makes a dialog a window messages can be posted to, and forgets it again.
 void Open(DialogRecord& dialog);
 void Close(DialogRecord& dialog);
 // Runs the dialog's modal loop until it ends.
@@ -164,13 +159,9 @@ void RunModal(DialogRecord& dialog);
 // The dialog manager's default handling of a message to a dialog.
 std::intptr_t DefaultProc(DialogRecord& dialog, UINT message, std::uintptr_t wParam,
                           std::intptr_t lParam);
-// The scroll bar object kept for a handle that no member is bound to.
-CScrollBar* TemporaryFor(HWND handle);
 // Icons: the handle of icon group `id` (null when there is none), and its
-// 32 x 32 picture (null for a handle that names no icon).
+// picture (null for a handle that names no icon).
 HICON IconFor(UINT id);
 const resources::Pixels* IconPicture(HICON icon);
-// The dialog whose system menu a menu handle names, or null.
-DialogRecord* MenuOwner(HMENU menu);
 
 }  // namespace nonefw

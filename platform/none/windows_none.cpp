@@ -1,34 +1,31 @@
-// The records of the none backend: dialogs built from their templates, the
-// handles, the modal loop over the posted messages, the dialog manager's
-// default handling, and input as a user gives it.
+// The none backend: the running dialogs over the dialog core, the modal loop
+// over the posted messages, the dialog manager's default handling, the clock,
+// and input as a user gives it.
 #include <algorithm>
 #include <cstdio>
 #include <map>
 
 #include "platform/none/message_pump.h"
 #include "platform/none/none_backend.h"
-#include "platform/resources/dialog_layout.h"
 #include "platform/resources/embedded.h"
 
 namespace nonefw {
 namespace {
 
 using namespace resources;
+using dlgcore::Control;
 
 struct IconRecord {
-  Pixels picture;  // 32 x 32
+  Pixels picture;
 };
 
 // Everything the backend keeps; touched on the one user-interface thread only.
 struct Registry {
-  std::map<HWND, Window*> windows;
   std::vector<DialogRecord*> open;     // made, until DoModal returns
   std::vector<DialogRecord*> running;  // in their modal loops, outermost first
-  std::map<HWND, std::unique_ptr<CScrollBar>> temporary;
-  std::map<HMENU, std::unique_ptr<CMenu>> menuObjects;
   std::map<UINT, std::unique_ptr<IconRecord>> icons;
   IdleHandler idle;
-  std::uintptr_t nextHandle = 0x10000;
+  double now = 0;
 };
 
 Registry& State() {
@@ -36,21 +33,13 @@ Registry& State() {
   return registry;
 }
 
-HWND NewHandle() {
-  // Handles are never reused, so a stale one names nothing.
-  State().nextHandle += 0x10;
-  return reinterpret_cast<HWND>(State().nextHandle);
-}
-
-std::string Utf8(const std::u16string& text) { return ToUtf8(text); }
-
 // The loop of the one thread.
 class Pump final : public fwpump::MessagePump {
  protected:
   void Deliver(const fwpump::Message& m) override {
-    Window* window = Find(m.window);
-    if (window == nullptr || window->object == nullptr) return;
-    window->object->WindowProc(m.message, m.wParam, m.lParam);
+    if (DialogRecord* dialog = DialogOf(m.window)) {
+      dialog->object.WindowProc(m.message, m.wParam, m.lParam);
+    }
   }
 
   bool DeliverPaint() override {
@@ -78,81 +67,71 @@ Pump& ThePump() {
 }
 
 void Fill(DialogRecord& dialog, std::uint32_t colour) {
-  std::fill(dialog.client.begin(), dialog.client.end(), colour);
+  std::fill(dialog.client().begin(), dialog.client().end(), colour);
 }
 
 // The WM_COMMAND a push button sends its dialog when clicked.
 void PostClicked(DialogRecord& dialog, int id, HWND from) {
   const std::uintptr_t wParam =
       (static_cast<std::uintptr_t>(id) & 0xFFFFu) | (static_cast<std::uintptr_t>(BN_CLICKED) << 16);
-  Post(dialog.self.handle, WM_COMMAND, wParam, reinterpret_cast<std::intptr_t>(from));
+  Post(dialog.handle(), WM_COMMAND, wParam, reinterpret_cast<std::intptr_t>(from));
 }
 
-void BuildControl(DialogRecord& dialog, const DialogControl& control) {
-  auto window = std::make_unique<Window>();
-  window->handle = NewHandle();
-  window->dialog = &dialog;
-  window->id = control.id;
-  window->style = control.style;
-  window->text = control.title.isOrdinal ? std::string() : Utf8(control.title.text);
-  window->visible = (control.style & kWsVisible) != 0;
-  window->enabled = (control.style & kWsDisabled) == 0;
-  window->rect = MapDialogRect(control.x, control.y, control.cx, control.cy);
-  std::u16string name = control.className;
-  for (char16_t& c : name)
-    c = (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - u'a' + u'A') : c;
-  if (control.classAtom == kAtomButton || name == u"BUTTON") {
-    window->className = "BUTTON";
-    if ((control.style & kBsTypeMask) == kBsGroupBox) {
-      window->kind = Kind::kGroupBox;
-    } else {
-      window->kind = Kind::kPushButton;
-      window->tabStop = (control.style & kWsTabStop) != 0;
-      window->defaultButton = (control.style & kBsTypeMask) == kBsDefPushButton;
-    }
-  } else if (control.classAtom == kAtomStatic || name == u"STATIC") {
-    window->className = "STATIC";
-    const std::uint32_t type = control.style & kSsTypeMask;
-    window->kind = Kind::kStatic;
-    if ((type == kSsIcon || type == kSsBitmap) && control.title.isOrdinal) {
-      // An image control takes the size of its image.
-      window->kind = Kind::kImage;
-      window->image = control.title.ordinal;
-      try {
-        if (type == kSsIcon) {
-          window->rect.width = window->rect.height = resources::kIconSize;
-        } else {
-          const Bitmap bitmap = Resources().bitmap(control.title.ordinal);
-          window->rect.width = bitmap.pixels.width;
-          window->rect.height = bitmap.pixels.height;
-        }
-      } catch (const ResourceError& error) {
-        std::fprintf(stderr, "hypercube: %s\n", error.what());
-      }
-    }
-  } else if (control.classAtom == kAtomScrollBar || name == u"SCROLLBAR") {
-    window->className = "SCROLLBAR";
-    window->kind = Kind::kScrollBar;
-  } else {
-    window->className = Utf8(control.className);
+// A control of a dialog that takes input now, or null.
+Control* Live(HWND handle, Kind kind) {
+  Control* control = dlgcore::ControlOf(handle);
+  if (control == nullptr || control->kind != kind) return nullptr;
+  DialogRecord* dialog = DialogOf(control->dialog->handle());
+  if (dialog == nullptr || !dialog->takesInput || dialog->menuOpen || !control->visible ||
+      !control->enabled)
+    return nullptr;
+  return control;
+}
+
+// The system menu takes the keys while it is open: Esc closes it, a letter
+// chooses the item it marks.
+void MenuKey(DialogRecord& dialog, int key) {
+  if (key == dlgcore::kVkEscape) {
+    dialog.menuOpen = false;
+    return;
   }
-  dialog.controls.push_back(std::move(window));
+  if (key < 'A' || key > 'Z') return;
+  for (const dlgcore::MenuItem& item : dialog.core.menu()) {
+    const std::size_t at = item.text.find('&');
+    if (item.separator || at == std::string::npos || at + 1 >= item.text.size()) continue;
+    const char marked = item.text[at + 1];
+    if (marked == key || marked == key - 'A' + 'a') {
+      dialog.menuOpen = false;
+      Post(dialog.handle(), WM_SYSCOMMAND, item.id, 0);
+      return;
+    }
+  }
 }
 
 }  // namespace
 
 const ResourceFile& Resources() { return EmbeddedResources(); }
 
-Window* DialogRecord::Control(int wanted) const {
-  for (const auto& control : controls) {
-    if (control->id == wanted) return control.get();
+DialogRecord::DialogRecord(CDialog& owner, UINT templateId)
+    : core(owner, Resources(), templateId), object(owner), canvas(*this) {
+  // Scroll codes reach the dialog from the queue, as a control's
+  // notification does.
+  for (const auto& control : core.controls()) {
+    if (control->kind != Kind::kScrollBar) continue;
+    const HWND bar = control->handle;
+    const HWND self = core.handle();
+    control->bar.SetSink([bar, self](UINT code, int position) {
+      const std::uintptr_t wParam =
+          (code & 0xFFFFu) |
+          (static_cast<std::uintptr_t>(static_cast<std::uint16_t>(position)) << 16);
+      Post(self, WM_VSCROLL, wParam, reinterpret_cast<std::intptr_t>(bar));
+    });
   }
-  return nullptr;
 }
 
 void ClientCanvas::OpenWindowSurface() {
-  SetWindow(WindowImage{dialog_.client.data(), dialog_.self.rect.width, dialog_.self.rect.height,
-                        dialog_.self.rect.width});
+  dlgcore::Dialog& core = dialog_.core;
+  SetWindow(WindowImage{core.client().data(), core.width(), core.height(), core.width()});
   SoftwareCanvas::OpenWindowSurface();
 }
 
@@ -162,15 +141,15 @@ void ClientCanvas::CopyToWindow(int width, int height, int left, int top) {
   dialog_.lastCopy = Rect{left, top, width, height};
 }
 
-Window* Find(HWND handle) {
-  auto found = State().windows.find(handle);
-  return found != State().windows.end() ? found->second : nullptr;
+DialogRecord* DialogOf(HWND handle) {
+  for (DialogRecord* dialog : State().open) {
+    if (dialog->handle() == handle) return dialog;
+  }
+  return nullptr;
 }
 
 DialogRecord* DialogOf(const CWnd* object) {
-  if (object == nullptr) return nullptr;
-  Window* window = Find(object->m_hWnd);
-  return window != nullptr && window->kind == Kind::kDialog ? window->dialog : nullptr;
+  return object != nullptr ? DialogOf(object->m_hWnd) : nullptr;
 }
 
 const std::vector<DialogRecord*>& RunningDialogs() { return State().running; }
@@ -178,104 +157,127 @@ const std::vector<DialogRecord*>& RunningDialogs() { return State().running; }
 void SetIdleHandler(IdleHandler handler) { State().idle = std::move(handler); }
 
 bool Post(HWND window, UINT message, std::uintptr_t wParam, std::intptr_t lParam) {
-  if (Find(window) == nullptr) return false;
-  ThePump().Post({window, message, wParam, lParam});
-  return true;
+  if (DialogOf(window) == nullptr) return false;
+  return ThePump().Post({window, message, wParam, lParam});
 }
 
 void DeliverPending() { ThePump().DeliverPending(); }
 
 void Invalidate(DialogRecord& dialog) { dialog.needsPaint = true; }
 
+double Now() { return State().now; }
+
+void Advance(double milliseconds) {
+  const double end = State().now + milliseconds;
+  for (;;) {
+    DialogRecord* active = ActiveDialog();
+    const double due = active != nullptr ? active->core.NextDue() : -1;
+    if (due < 0 || due > end) break;
+    State().now = std::max(State().now, due);
+    active->core.Tick(State().now);
+    DeliverPending();
+  }
+  State().now = end;
+}
+
 bool Click(HWND button) {
-  Window* window = Find(button);
-  if (window == nullptr || window->kind != Kind::kPushButton) return false;
-  DialogRecord& dialog = *window->dialog;
-  if (!dialog.takesInput || !window->visible || !window->enabled) return false;
-  dialog.focus = button;
-  PostClicked(dialog, window->id, button);
+  Control* control = Live(button, Kind::kPushButton);
+  if (control == nullptr) return false;
+  DialogRecord& dialog = *DialogOf(control->dialog->handle());
+  dialog.core.SetFocus(control, Now());
+  PostClicked(dialog, control->id, button);
   return true;
 }
 
 bool Scroll(HWND bar, UINT code, int position) {
-  Window* window = Find(bar);
-  if (window == nullptr || window->kind != Kind::kScrollBar) return false;
-  DialogRecord& dialog = *window->dialog;
-  if (!dialog.takesInput || !window->visible || !window->enabled) return false;
+  Control* control = Live(bar, Kind::kScrollBar);
+  if (control == nullptr) return false;
   const std::uintptr_t wParam =
       (code & 0xFFFFu) | (static_cast<std::uintptr_t>(static_cast<std::uint16_t>(position)) << 16);
-  return Post(dialog.self.handle, WM_VSCROLL, wParam, reinterpret_cast<std::intptr_t>(bar));
+  return Post(control->dialog->handle(), WM_VSCROLL, wParam, reinterpret_cast<std::intptr_t>(bar));
 }
 
-bool Press(DialogRecord& dialog, Key key) {
+bool PointerDown(HWND bar, int x, int y) {
+  Control* control = Live(bar, Kind::kScrollBar);
+  if (control == nullptr) return false;
+  control->bar.PointerDown(x, y, Now());
+  return true;
+}
+
+bool PointerMove(HWND bar, int x, int y) {
+  Control* control = Live(bar, Kind::kScrollBar);
+  if (control == nullptr) return false;
+  control->bar.PointerMove(x, y);
+  return true;
+}
+
+bool PointerUp(HWND bar) {
+  // The release reaches the bar that holds the pointer, wherever it is.
+  Control* control = dlgcore::ControlOf(bar);
+  if (control == nullptr || control->kind != Kind::kScrollBar) return false;
+  control->bar.PointerUp();
+  return true;
+}
+
+bool Wheel(HWND bar, double delta) {
+  Control* control = Live(bar, Kind::kScrollBar);
+  if (control == nullptr) return false;
+  control->bar.Wheel(delta);
+  return true;
+}
+
+bool Key(DialogRecord& dialog, int virtualKey, int modifiers, bool down) {
   if (!dialog.takesInput) return false;
-  if (key == Key::kEscape) {
-    Window* cancel = dialog.Control(IDCANCEL);
-    PostClicked(dialog, IDCANCEL, cancel != nullptr ? cancel->handle : nullptr);
+  if (dialog.menuOpen) {
+    if (down) MenuKey(dialog, virtualKey);
     return true;
   }
-  Window* target = Find(dialog.focus);
-  if (target == nullptr || target->kind != Kind::kPushButton) {
-    target = nullptr;
-    for (const auto& control : dialog.controls) {
-      if (control->defaultButton) target = control.get();
-    }
+  const dlgcore::KeyOutcome outcome = dialog.core.Key(virtualKey, modifiers, down, Now());
+  switch (outcome.action) {
+    case dlgcore::KeyOutcome::kNone:
+      return false;
+    case dlgcore::KeyOutcome::kTaken:
+      return true;
+    case dlgcore::KeyOutcome::kCommand:
+      PostClicked(dialog, outcome.id, outcome.from);
+      return true;
+    case dlgcore::KeyOutcome::kSystemMenu:
+      // The menu takes the input: what the dialog's bars held ends.
+      dialog.core.CancelMode();
+      dialog.menuOpen = true;
+      return true;
+    case dlgcore::KeyOutcome::kClose:
+      Post(dialog.handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+      return true;
   }
-  if (target == nullptr) target = dialog.Control(IDOK);
-  PostClicked(dialog, target != nullptr ? target->id : IDOK,
-              target != nullptr ? target->handle : nullptr);
-  return true;
+  return false;
+}
+
+bool Stroke(DialogRecord& dialog, int virtualKey, int modifiers) {
+  const bool down = Key(dialog, virtualKey, modifiers, true);
+  const bool up = Key(dialog, virtualKey, modifiers, false);
+  return down || up;
+}
+
+bool PressKey(DialogRecord& dialog, Press key) {
+  if (!dialog.takesInput) return false;
+  return Stroke(dialog, key == Press::kEnter ? dlgcore::kVkReturn : dlgcore::kVkEscape);
 }
 
 bool ChooseSystemCommand(DialogRecord& dialog, UINT command) {
   if (!dialog.takesInput) return false;
-  return Post(dialog.self.handle, WM_SYSCOMMAND, command, 0);
+  dialog.menuOpen = false;
+  return Post(dialog.handle(), WM_SYSCOMMAND, command, 0);
 }
 
-std::unique_ptr<DialogRecord> BuildDialog(CDialog& object, UINT templateId) {
-  const DialogTemplate dialogTemplate = Resources().dialog(static_cast<std::uint16_t>(templateId));
-  auto dialog = std::make_unique<DialogRecord>(object);
-  Window& self = dialog->self;
-  self.handle = NewHandle();
-  self.kind = Kind::kDialog;
-  self.dialog = dialog.get();
-  self.object = &object;
-  self.className = "#32770";
-  self.text = Utf8(dialogTemplate.caption);
-  self.style = dialogTemplate.style;
-  const PixelRect client = MapDialogRect(0, 0, dialogTemplate.cx, dialogTemplate.cy);
-  self.rect = Rect{0, 0, client.width, client.height};
-  dialog->client.assign(static_cast<std::size_t>(client.width) * client.height, kFaceColour);
-  for (const auto& control : dialogTemplate.controls) BuildControl(*dialog, control);
-  dialog->systemMenuObject.m_hMenu = reinterpret_cast<HMENU>(NewHandle());
-  dialog->systemMenu.push_back({MF_STRING, SC_CLOSE, "&Cerrar\tAlt+F4"});
-  return dialog;
-}
+void CancelMode(DialogRecord& dialog) { dialog.core.CancelMode(); }
 
-void Open(DialogRecord& dialog) {
-  Registry& r = State();
-  r.windows[dialog.self.handle] = &dialog.self;
-  for (const auto& control : dialog.controls) r.windows[control->handle] = control.get();
-  r.open.push_back(&dialog);
-  dialog.object.m_hWnd = dialog.self.handle;
-}
+void Open(DialogRecord& dialog) { State().open.push_back(&dialog); }
 
 void Close(DialogRecord& dialog) {
-  Registry& r = State();
-  for (const auto& control : dialog.controls) {
-    if (control->object != nullptr) control->object->m_hWnd = nullptr;
-    r.windows.erase(control->handle);
-    ThePump().Forget(control->handle);
-  }
-  r.windows.erase(dialog.self.handle);
-  // Objects made for handles that name no window (a hostile lParam) go too.
-  for (auto it = r.temporary.begin(); it != r.temporary.end();) {
-    it = r.windows.count(it->first) != 0 ? std::next(it) : r.temporary.erase(it);
-  }
-  r.menuObjects.erase(dialog.systemMenuObject.m_hMenu);
-  std::erase(r.open, &dialog);
-  ThePump().Forget(dialog.self.handle);
-  dialog.object.m_hWnd = nullptr;
+  ThePump().Forget(dialog.handle());
+  for (const auto& control : dialog.core.controls()) ThePump().Forget(control->handle);
+  std::erase(State().open, &dialog);
 }
 
 void RunModal(DialogRecord& dialog) {
@@ -288,12 +290,17 @@ void RunModal(DialogRecord& dialog) {
       dialog.owner = DialogOf(app->m_pMainWnd);
   }
   const bool ownerTookInput = dialog.owner != nullptr && dialog.owner->takesInput;
-  if (dialog.owner != nullptr) dialog.owner->takesInput = false;
+  if (dialog.owner != nullptr) {
+    dialog.owner->takesInput = false;
+    // The box takes the input: what the owner's bars held ends.
+    dialog.owner->core.CancelMode();
+    dialog.owner->menuOpen = false;
+  }
   r.running.push_back(&dialog);
   if (!ThePump().Run([&dialog] { return dialog.ended; })) {
     std::fprintf(stderr,
                  "hypercube: dialog \"%s\" waits for input and none will come; it ends with -1\n",
-                 dialog.self.text.c_str());
+                 dialog.core.caption().c_str());
     dialog.ended = true;
     dialog.result = -1;
   }
@@ -323,6 +330,9 @@ std::intptr_t DefaultProc(DialogRecord& dialog, UINT message, std::uintptr_t wPa
       dialog.icons[which] = reinterpret_cast<HICON>(lParam);
       return reinterpret_cast<std::intptr_t>(previous);
     }
+    case WM_CANCELMODE:
+      dialog.core.CancelMode();
+      return 0;
     case WM_SYSCOMMAND:
       switch (wParam & 0xFFF0u) {
         case SC_CLOSE:
@@ -339,7 +349,7 @@ std::intptr_t DefaultProc(DialogRecord& dialog, UINT message, std::uintptr_t wPa
           return 0;
       }
     case WM_CLOSE: {
-      Window* cancel = dialog.Control(IDCANCEL);
+      Control* cancel = dialog.Control(IDCANCEL);
       return dialog.object.WindowProc(
           WM_COMMAND, IDCANCEL | (BN_CLICKED << 16),
           reinterpret_cast<std::intptr_t>(cancel != nullptr ? cancel->handle : nullptr));
@@ -347,15 +357,6 @@ std::intptr_t DefaultProc(DialogRecord& dialog, UINT message, std::uintptr_t wPa
     default:
       return 0;
   }
-}
-
-CScrollBar* TemporaryFor(HWND handle) {
-  std::unique_ptr<CScrollBar>& slot = State().temporary[handle];
-  if (!slot) {
-    slot = std::make_unique<CScrollBar>();
-    slot->m_hWnd = handle;
-  }
-  return slot.get();
 }
 
 HICON IconFor(UINT id) {
@@ -380,14 +381,6 @@ HICON IconFor(UINT id) {
 const Pixels* IconPicture(HICON icon) {
   for (const auto& [id, record] : State().icons) {
     if (reinterpret_cast<HICON>(record.get()) == icon) return &record->picture;
-  }
-  return nullptr;
-}
-
-DialogRecord* MenuOwner(HMENU menu) {
-  if (menu == nullptr) return nullptr;
-  for (DialogRecord* dialog : State().open) {
-    if (dialog->systemMenuObject.m_hMenu == menu) return dialog;
   }
   return nullptr;
 }

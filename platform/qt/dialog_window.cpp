@@ -1,5 +1,6 @@
-// The dialog window: controls from the template, painting into the client
-// image, the frames copied into it, the system menu and the ways of closing.
+// The dialog window: a widget for each of the core's controls, the keys and
+// the focus handed to the core, painting into the client image, the frames
+// copied into it, the system menu and the ways of closing.
 #include "platform/qt/dialog_window.h"
 
 #include <QAccessible>
@@ -8,7 +9,6 @@
 #include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QShortcut>
 
 #include <algorithm>
 #include <cstdio>
@@ -17,31 +17,61 @@
 
 #include "platform/qt/handles.h"
 #include "platform/qt/widgets.h"
-#include "platform/resources/dialog_layout.h"
 #include "platform/resources/embedded.h"
 
 namespace qtfw {
 namespace {
 
-// The style bits and class atoms of the templates.
-using namespace ::resources;
+using dlgcore::Control;
+using dlgcore::Kind;
 
-// A static control without SS_NOPREFIX shows "&&" as "&" and drops a single
-// "&" (the mnemonic marker).
-QString StripPrefix(const QString& text) {
-  QString out;
-  out.reserve(text.size());
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    if (text[i] == u'&') {
-      if (i + 1 < text.size() && text[i + 1] == u'&') {
-        out += u'&';
-        ++i;
-      }
-      continue;
-    }
-    out += text[i];
+// A key as the dialog core takes it: its virtual-key code, 0 for none.
+int VirtualKeyOf(const QKeyEvent* event) {
+  const int key = event->key();
+  if (key >= Qt::Key_A && key <= Qt::Key_Z) return 'A' + (key - Qt::Key_A);
+  switch (key) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+      return dlgcore::kVkTab;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      return dlgcore::kVkReturn;
+    case Qt::Key_Escape:
+      return dlgcore::kVkEscape;
+    case Qt::Key_Space:
+      return dlgcore::kVkSpace;
+    case Qt::Key_PageUp:
+      return dlgcore::kVkPrior;
+    case Qt::Key_PageDown:
+      return dlgcore::kVkNext;
+    case Qt::Key_End:
+      return dlgcore::kVkEnd;
+    case Qt::Key_Home:
+      return dlgcore::kVkHome;
+    case Qt::Key_Left:
+      return dlgcore::kVkLeft;
+    case Qt::Key_Up:
+      return dlgcore::kVkUp;
+    case Qt::Key_Right:
+      return dlgcore::kVkRight;
+    case Qt::Key_Down:
+      return dlgcore::kVkDown;
+    case Qt::Key_Menu:
+      return dlgcore::kVkApps;
+    case Qt::Key_F4:
+      return dlgcore::kVkF4;
+    case Qt::Key_F10:
+      return dlgcore::kVkF10;
+    default:
+      return 0;
   }
-  return out;
+}
+
+int ModifiersOf(const QKeyEvent* event) {
+  const Qt::KeyboardModifiers held = event->modifiers();
+  return ((held & Qt::ShiftModifier) != 0 || event->key() == Qt::Key_Backtab ? dlgcore::kShift : 0) |
+         ((held & Qt::ControlModifier) != 0 ? dlgcore::kControl : 0) |
+         ((held & Qt::AltModifier) != 0 ? dlgcore::kAlt : 0);
 }
 
 }  // namespace
@@ -71,15 +101,6 @@ void SetStaticText(QLabel* label, const QString& text) {
   label->setText(shown);
 }
 
-int MulDiv(int number, int numerator, int denominator) {
-  return resources::MulDiv(number, numerator, denominator);
-}
-
-QRect MapDialogRect(int x, int y, int cx, int cy) {
-  const resources::PixelRect r = resources::MapDialogRect(x, y, cx, cy);
-  return QRect(r.x, r.y, r.width, r.height);
-}
-
 const resources::ResourceFile& Resources() { return resources::EmbeddedResources(); }
 
 QFont DialogFont() {
@@ -107,23 +128,20 @@ QString TextOf(const QWidget* widget) {
 // DialogWindow
 
 DialogWindow::DialogWindow(CDialog& owner, UINT templateId, QWidget* parent)
-    : QDialog(parent), owner_(owner), canvas_(*this) {
-  const resources::DialogTemplate dialogTemplate =
-      Resources().dialog(static_cast<std::uint16_t>(templateId));
+    : QDialog(parent), owner_(owner), core_(owner, Resources(), templateId), canvas_(*this) {
+  core_.SetView(this);
   // A dialog without an owner is the program's own window, as Win32 gives a
-  // task-bar button to it; the others are modal and transient for their owner.
+  // task-bar button to it; the others are modal and transient for their
+  // owner, with a close button only, as a Win32 dialog box has.
   setWindowFlags((parent == nullptr ? Qt::Window : Qt::Dialog) | Qt::CustomizeWindowHint |
                  Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-  setWindowTitle(FromUtf16(dialogTemplate.caption));
+  setWindowTitle(QString::fromStdString(core_.caption()));
   setFont(DialogFont());
   setModal(parent != nullptr);
-  const QRect client = MapDialogRect(0, 0, dialogTemplate.cx, dialogTemplate.cy);
-  setFixedSize(client.size());
+  setFixedSize(core_.width(), core_.height());
   setAttribute(Qt::WA_OpaquePaintEvent);
-  Register(this);
 
-  for (const auto& control : dialogTemplate.controls) BuildControl(control);
-  NameScrollBars();
+  for (const auto& control : core_.controls()) controls_.push_back(MakeWidget(*control));
   // Win32 stacks the first control of a template on top; so must we, or a
   // group box made later would sit over the buttons inside it.
   for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) (*it)->raise();
@@ -133,260 +151,207 @@ DialogWindow::DialogWindow(CDialog& owner, UINT templateId, QWidget* parent)
     if (previous != nullptr) QWidget::setTabOrder(previous, control);
     previous = control;
   }
-
-  systemMenuObject_.m_hMenu = reinterpret_cast<HMENU>(&systemMenu_);
-  Register(&systemMenu_);
-  QAction* close = systemMenu_.addAction(QStringLiteral("&Cerrar\tAlt+F4"));
-  close->setData(static_cast<uint>(SC_CLOSE));
-  // Alt+Space as on Windows, and the context-menu keys of Linux desktops,
-  // whose window managers keep Alt+Space for their own menu.
-  for (const QKeySequence& keys :
-       {QKeySequence(Qt::ALT | Qt::Key_Space), QKeySequence(Qt::Key_Menu),
-        QKeySequence(Qt::SHIFT | Qt::Key_F10)}) {
-    auto* shortcut = new QShortcut(keys, this);
-    connect(shortcut, &QShortcut::activated, this,
-            [this] { ShowSystemMenu(mapToGlobal(QPoint(0, 0))); });
-  }
 }
 
 DialogWindow::~DialogWindow() {
-  for (auto& [widget, object] : bound_) object->m_hWnd = nullptr;
-  for (auto& [widget, object] : temporaries_) object->m_hWnd = nullptr;
-  MenuObjects().erase(systemMenuObject_.m_hMenu);
+  if (systemMenu_) systemMenu_->close();
+  core_.SetView(nullptr);
 }
 
-void DialogWindow::BuildControl(const resources::DialogControl& control) {
-  const QString text = control.title.isOrdinal ? QString() : FromUtf16(control.title.text);
-  const std::uint32_t style = control.style;
-  QRect rect = MapDialogRect(control.x, control.y, control.cx, control.cy);
+QWidget* DialogWindow::MakeWidget(Control& control) {
+  const QString text = QString::fromStdString(control.text);
   QWidget* widget = nullptr;
-  QString className = FromUtf16(control.className).toUpper();
-  if (control.classAtom == kAtomButton || className == u"BUTTON") {
-    className = QStringLiteral("BUTTON");
-    if ((style & kBsTypeMask) == kBsGroupBox) {
+  switch (control.kind) {
+    case Kind::kGroupBox: {
       auto* box = new GroupBoxWidget(text, this);
       box->setFocusPolicy(Qt::NoFocus);
       box->setAttribute(Qt::WA_TransparentForMouseEvents);
       widget = box;
-    } else {
+      break;
+    }
+    case Kind::kPushButton: {
+      // The caption's "&" marks its mnemonic for the toolkit as for Win32.
       auto* button = new PushButtonWidget(text, this);
       button->setAutoDefault(true);
-      button->setDefault((style & kBsTypeMask) == kBsDefPushButton);
-      button->setFocusPolicy((style & kWsTabStop) != 0 ? Qt::StrongFocus : Qt::ClickFocus);
+      button->setDefault(control.defaultButton);
+      button->setFocusPolicy(control.tabStop ? Qt::StrongFocus : Qt::ClickFocus);
       const int id = control.id;
+      const HWND handle = control.handle;
       connect(button, &QPushButton::clicked, this,
-              [this, id, button] { SendCommand(id, BN_CLICKED, button); });
+              [this, id, handle] { SendCommand(id, BN_CLICKED, handle); });
       widget = button;
+      break;
     }
-  } else if (control.classAtom == kAtomStatic || className == u"STATIC") {
-    className = QStringLiteral("STATIC");
-    auto* label = new QLabel(this);
-    label->setTextFormat(Qt::PlainText);
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    label->setMargin(0);
-    label->setIndent(0);
-    const std::uint32_t type = style & kSsTypeMask;
-    if (type == kSsIcon || type == kSsBitmap) {
-      // An image control takes the size of its image.
-      QImage image;
-      if (control.title.isOrdinal) {
-        try {
-          image = type == kSsIcon ? IconImageOf(Resources().iconGroup(control.title.ordinal))
-                                  : ImageOf(Resources().bitmap(control.title.ordinal).pixels);
-        } catch (const resources::ResourceError& error) {
-          std::fprintf(stderr, "hypercube: %s\n", error.what());
-        }
+    case Kind::kStatic:
+    case Kind::kImage: {
+      auto* label = new QLabel(this);
+      label->setTextFormat(Qt::PlainText);
+      label->setAttribute(Qt::WA_TransparentForMouseEvents);
+      label->setMargin(0);
+      label->setIndent(0);
+      label->setFocusPolicy(Qt::NoFocus);
+      if (control.kind == Kind::kImage) {
+        if (control.picture.width > 0) label->setPixmap(QPixmap::fromImage(ImageOf(control.picture)));
+      } else {
+        label->setWordWrap(true);
+        const std::uint32_t type = control.style & resources::kSsTypeMask;
+        const Qt::Alignment horizontal = type == resources::kSsCenter  ? Qt::AlignHCenter
+                                         : type == resources::kSsRight ? Qt::AlignRight
+                                                                       : Qt::AlignLeft;
+        label->setAlignment(horizontal | Qt::AlignTop);
       }
-      if (!image.isNull()) {
-        label->setPixmap(QPixmap::fromImage(image));
-        rect.setSize(image.size());
-      }
-    } else {
-      label->setWordWrap(true);
-      SetStaticText(label, (style & kSsNoPrefix) != 0 ? text : StripPrefix(text));
-      const Qt::Alignment horizontal = type == kSsCenter  ? Qt::AlignHCenter
-                                       : type == kSsRight ? Qt::AlignRight
-                                                          : Qt::AlignLeft;
-      label->setAlignment(horizontal | Qt::AlignTop);
+      widget = label;
+      break;
     }
-    label->setFocusPolicy(Qt::NoFocus);
-    widget = label;
-  } else if (control.classAtom == kAtomScrollBar || className == u"SCROLLBAR") {
-    className = QStringLiteral("SCROLLBAR");
-    auto* bar = new ScrollBarWidget((style & kSbsVert) != 0 ? Qt::Vertical : Qt::Horizontal, this);
-    bar->setRange(0, 0);
-    bar->SetSink([this, bar](UINT code, int position) {
-      const std::uintptr_t wParam =
-          (code & 0xFFFFu) |
-          (static_cast<std::uintptr_t>(static_cast<std::uint16_t>(position)) << 16);
-      owner_.WindowProc(WM_VSCROLL, wParam, reinterpret_cast<std::intptr_t>(HandleOf(bar)));
-    });
-    widget = bar;
-  } else {
-    // A class these dialogs do not use: an empty placeholder keeps its place.
-    widget = new QWidget(this);
-    widget->setFocusPolicy(Qt::NoFocus);
+    case Kind::kScrollBar: {
+      auto* bar = new ScrollBarWidget(control, this);
+      const HWND handle = control.handle;
+      control.bar.SetSink([this, handle](UINT code, int position) {
+        const std::uintptr_t wParam =
+            (code & 0xFFFFu) |
+            (static_cast<std::uintptr_t>(static_cast<std::uint16_t>(position)) << 16);
+        owner_.WindowProc(WM_VSCROLL, wParam, reinterpret_cast<std::intptr_t>(handle));
+      });
+      if (!control.name.empty()) bar->setAccessibleName(QString::fromStdString(control.name));
+      widget = bar;
+      break;
+    }
+    case Kind::kOther:
+      // A class these dialogs do not use: an empty placeholder keeps its place.
+      widget = new QWidget(this);
+      widget->setFocusPolicy(Qt::NoFocus);
+      break;
   }
-  widget->setGeometry(rect);
-  if (auto* label = qobject_cast<QLabel*>(widget); label != nullptr && label->wordWrap()) {
-    SetStaticText(label, label->property(kSourceTextProperty).toString());
-  }
+  const dlgcore::Rect& r = control.rect;
+  widget->setGeometry(r.x, r.y, r.width, r.height);
+  if (auto* label = qobject_cast<QLabel*>(widget); label != nullptr && label->wordWrap())
+    SetStaticText(label, QString::fromStdString(control.Shown()));
+  if (auto* bar = qobject_cast<ScrollBarWidget*>(widget)) bar->Sync();
   widget->setProperty(kControlIdProperty, control.id);
-  widget->setProperty(kControlClassProperty, className);
-  widget->setEnabled((style & kWsDisabled) == 0);
-  widget->setVisible((style & kWsVisible) != 0);
+  widget->setProperty(kControlClassProperty, QString::fromStdString(control.className));
+  widget->setProperty(kHandleProperty, QVariant::fromValue(reinterpret_cast<quintptr>(control.handle)));
+  widget->setEnabled(control.enabled);
+  widget->setVisible(control.visible);
   widget->installEventFilter(this);
-  Register(widget);
-  controls_.push_back(widget);
-  styles_.push_back(style);
+  return widget;
 }
 
-void DialogWindow::NameScrollBars() {
-  // A bar is named after the word of the text over it (a row of names above
-  // a row of bars): the word of the nearest static above whose letters lie
-  // nearest to the bar's middle.
-  for (QWidget* widget : controls_) {
-    auto* bar = qobject_cast<ScrollBarWidget*>(widget);
-    if (bar == nullptr) continue;
-    const int middle = bar->geometry().center().x();
-    QString best;
-    int bestDistance = 0;
-    int bestGap = 0;
-    for (QWidget* other : controls_) {
-      auto* label = qobject_cast<QLabel*>(other);
-      if (label == nullptr || !label->pixmap().isNull() ||
-          label->geometry().bottom() > bar->geometry().top())
-        continue;
-      const int gap = bar->geometry().top() - label->geometry().bottom();
-      const QString shown = label->text();
-      const QFontMetrics metrics(label->font());
-      for (qsizetype start = 0; start < shown.size();) {
-        if (shown[start].isSpace()) {
-          ++start;
-          continue;
-        }
-        qsizetype end = start;
-        while (end < shown.size() && !shown[end].isSpace()) ++end;
-        const int left = label->x() + metrics.horizontalAdvance(shown.left(start));
-        const int right = label->x() + metrics.horizontalAdvance(shown.left(end));
-        const int distance = std::abs((left + right) / 2 - middle);
-        if (best.isEmpty() || gap < bestGap || (gap == bestGap && distance < bestDistance)) {
-          best = shown.mid(start, end - start);
-          bestDistance = distance;
-          bestGap = gap;
-        }
-        start = end;
-      }
-    }
-    if (!best.isEmpty()) bar->setAccessibleName(best);
+void DialogWindow::TextChanged(Control* control) {
+  if (control == nullptr) {
+    setWindowTitle(QString::fromStdString(core_.caption()));
+    return;
   }
+  QWidget* widget = controls_[control->index];
+  const QString value = QString::fromStdString(control->text);
+  if (auto* label = qobject_cast<QLabel*>(widget)) {
+    SetStaticText(label, QString::fromStdString(control->Shown()));
+  } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
+    button->setText(value);
+  } else if (auto* box = qobject_cast<QGroupBox*>(widget)) {
+    box->setTitle(value);
+  }
+}
+
+void DialogWindow::BarChanged(Control& bar) {
+  if (auto* widget = qobject_cast<ScrollBarWidget*>(controls_[bar.index])) widget->Sync();
 }
 
 QWidget* DialogWindow::control(int id) const {
-  for (QWidget* widget : controls_) {
-    if (widget->property(kControlIdProperty).toInt() == id) return widget;
-  }
-  return nullptr;
-}
-
-QWidget* DialogWindow::nextTabItem(const QWidget* from, bool previous) const {
-  const int count = static_cast<int>(controls_.size());
-  const auto at = std::find(controls_.begin(), controls_.end(), from);
-  const int start =
-      at != controls_.end() ? static_cast<int>(at - controls_.begin()) : (previous ? 0 : count - 1);
-  for (int step = 1; step <= count; ++step) {
-    const int index = ((previous ? start - step : start + step) % count + count) % count;
-    QWidget* widget = controls_[index];
-    if ((styles_[index] & kWsTabStop) != 0 && widget->isEnabled() && !widget->isHidden())
-      return widget;
-  }
-  return nullptr;
-}
-
-QWidget* DialogWindow::nextGroupItem(const QWidget* from, bool previous) const {
-  // The walk of the Win32 dialog manager as Wine does it: always forward and
-  // round the end of the template; a WS_GROUP control met on the way starts
-  // a stretch that is skipped until the walk is back at `from`, and the walk
-  // then resumes at the last WS_GROUP control seen. Going back, the answer is
-  // the last control the walk accepted before it returned to `from`.
-  const int count = static_cast<int>(controls_.size());
-  const auto at = std::find(controls_.begin(), controls_.end(), from);
-  if (count == 0 || at == controls_.end()) return nullptr;
-  const int origin = static_cast<int>(at - controls_.begin());
-  auto eligible = [this](int index) {
-    return controls_[index]->isEnabled() && !controls_[index]->isHidden();
-  };
-  int answer = origin;
-  int index = origin;
-  int lastGroup = -1;
-  bool looped = false;
-  bool skipping = false;
-  for (int guard = 0; guard < 4 * count + 4; ++guard) {
-    int next = index + 1;
-    if (next == count) {
-      next = 0;
-      if (looped) break;
-      looped = true;
-    }
-    index = next;
-    if ((styles_[index] & kWsGroup) != 0) {
-      lastGroup = index;
-      skipping = true;
-    }
-    if (index == origin) {
-      if (!skipping || lastGroup == index) break;
-      index = lastGroup;
-      skipping = false;
-      looped = false;
-    }
-    if (!skipping && eligible(index)) {
-      answer = index;
-      if (!previous) break;
-    }
-  }
-  return answer != origin ? controls_[answer] : nullptr;
-}
-
-bool DialogWindow::focusNextPrevChild(bool next) {
-  // Tab and Shift+Tab, whichever control has the focus.
-  QWidget* target = nextTabItem(focusWidget(), !next);
-  if (target != nullptr) target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-  return true;
-}
-
-bool DialogWindow::eventFilter(QObject* watched, QEvent* event) {
-  // The arrows move the focus within the group, unless the control takes the
-  // arrows itself (a scroll bar does).
-  if (event->type() != QEvent::KeyPress || qobject_cast<ScrollBarWidget*>(watched) != nullptr) {
-    return QDialog::eventFilter(watched, event);
-  }
-  auto* key = static_cast<QKeyEvent*>(event);
-  if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
-    return QDialog::eventFilter(watched, event);
-  bool previous = false;
-  switch (key->key()) {
-    case Qt::Key_Up:
-    case Qt::Key_Left:
-      previous = true;
-      break;
-    case Qt::Key_Down:
-    case Qt::Key_Right:
-      break;
-    default:
-      return QDialog::eventFilter(watched, event);
-  }
-  if (QWidget* target = nextGroupItem(qobject_cast<QWidget*>(watched), previous)) {
-    target->setFocus(Qt::OtherFocusReason);
-  }
-  return true;
+  Control* control = core_.Find(id);
+  return control != nullptr ? controls_[control->index] : nullptr;
 }
 
 QWidget* DialogWindow::firstTabStop() const {
-  for (QWidget* widget : controls_) {
-    if (widget->focusPolicy() == Qt::StrongFocus && widget->isEnabled() && !widget->isHidden())
-      return widget;
+  Control* first = core_.FirstTabStop();
+  return first != nullptr ? controls_[first->index] : nullptr;
+}
+
+void DialogWindow::ShowFocus(Control* before) {
+  Control* focus = core_.focus();
+  if (before != nullptr && before->kind == Kind::kScrollBar) BarChanged(*before);
+  if (focus == nullptr || focus == before) return;
+  if (focus->kind == Kind::kScrollBar) BarChanged(*focus);
+  controls_[focus->index]->setFocus(Qt::OtherFocusReason);
+}
+
+bool DialogWindow::HandleKey(QKeyEvent* event, bool down) {
+  const int key = VirtualKeyOf(event);
+  if (key == 0) return false;
+  // A held key comes again as a release and a press; only the real release
+  // is a release.
+  if (!down && event->isAutoRepeat()) return true;
+  QPointer<DialogWindow> self(this);
+  Control* before = core_.focus();
+  const dlgcore::KeyOutcome outcome = core_.Key(key, ModifiersOf(event), down, Now());
+  if (!self) return true;
+  ShowFocus(before);
+  switch (outcome.action) {
+    case dlgcore::KeyOutcome::kNone:
+      return false;
+    case dlgcore::KeyOutcome::kTaken:
+      return true;
+    case dlgcore::KeyOutcome::kCommand:
+      SendCommand(outcome.id, BN_CLICKED, outcome.from);
+      return true;
+    case dlgcore::KeyOutcome::kSystemMenu:
+      ShowSystemMenu(mapToGlobal(QPoint(0, 0)));
+      return true;
+    case dlgcore::KeyOutcome::kClose:
+      owner_.WindowProc(WM_SYSCOMMAND, SC_CLOSE, 0);
+      return true;
   }
-  return nullptr;
+  return false;
+}
+
+bool DialogWindow::focusNextPrevChild(bool /*next*/) {
+  // Tab and Shift+Tab are the core's, as keys; the toolkit's own walk does nothing.
+  return true;
+}
+
+void DialogWindow::keyPressEvent(QKeyEvent* event) {
+  if (!HandleKey(event, true)) QWidget::keyPressEvent(event);
+}
+
+void DialogWindow::keyReleaseEvent(QKeyEvent* event) {
+  if (!HandleKey(event, false)) QWidget::keyReleaseEvent(event);
+}
+
+bool DialogWindow::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+      // Every key of a control goes to the dialog manager first, as
+      // IsDialogMessage takes it.
+      if (HandleKey(static_cast<QKeyEvent*>(event), event->type() == QEvent::KeyPress)) return true;
+      break;
+    case QEvent::FocusIn:
+      // A click or the program gave a control the focus.
+      for (std::size_t i = 0; i < controls_.size(); ++i) {
+        if (controls_[i] != watched) continue;
+        Control* before = core_.focus();
+        core_.SetFocus(core_.controls()[i].get(), Now());
+        if (before != nullptr && before->kind == Kind::kScrollBar) BarChanged(*before);
+        if (core_.focus()->kind == Kind::kScrollBar) BarChanged(*core_.focus());
+      }
+      break;
+    default:
+      break;
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void DialogWindow::CancelMode() {
+  core_.CancelMode();
+  for (const auto& control : core_.controls()) {
+    if (control->kind == Kind::kScrollBar && dlgcore::DialogOf(core_.handle()) == &core_)
+      BarChanged(*control);
+  }
+}
+
+void DialogWindow::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  // Another window took the input.
+  if (event->type() == QEvent::ActivationChange && !isActiveWindow()) CancelMode();
 }
 
 QColor DialogWindow::background() const { return palette().color(QPalette::Window); }
@@ -486,10 +451,10 @@ WindowImage DialogWindow::ClientPixels() {
                      client_.height(), static_cast<int>(client_.bytesPerLine() / 4)};
 }
 
-void DialogWindow::SendCommand(int id, UINT notifyCode, QWidget* from) {
+void DialogWindow::SendCommand(int id, UINT notifyCode, HWND from) {
   const std::uintptr_t wParam = (static_cast<std::uintptr_t>(id) & 0xFFFFu) |
                                 (static_cast<std::uintptr_t>(notifyCode & 0xFFFFu) << 16);
-  owner_.WindowProc(WM_COMMAND, wParam, reinterpret_cast<std::intptr_t>(HandleOf(from)));
+  owner_.WindowProc(WM_COMMAND, wParam, reinterpret_cast<std::intptr_t>(from));
 }
 
 std::intptr_t DialogWindow::DefaultProc(UINT message, std::uintptr_t wParam, std::intptr_t lParam) {
@@ -510,6 +475,9 @@ std::intptr_t DialogWindow::DefaultProc(UINT message, std::uintptr_t wParam, std
         setWindowIcon(IconOf(reinterpret_cast<HICON>(lParam)));
       return 0;
     }
+    case WM_CANCELMODE:
+      CancelMode();
+      return 0;
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0u) == SC_CLOSE) return owner_.WindowProc(WM_CLOSE, 0, 0);
       return 0;
@@ -616,7 +584,22 @@ void DialogWindow::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void DialogWindow::ShowSystemMenu(const QPoint& globalPos) {
-  QAction* chosen = systemMenu_.exec(globalPos);
+  // The menu takes the input: what the dialog's bars held ends.
+  CancelMode();
+  QMenu menu(this);
+  for (const dlgcore::MenuItem& item : core_.menu()) {
+    if (item.separator) {
+      menu.addSeparator();
+      continue;
+    }
+    QAction* action = menu.addAction(QString::fromStdString(item.text));
+    action->setData(static_cast<uint>(item.id));
+  }
+  systemMenu_ = &menu;
+  QPointer<DialogWindow> self(this);
+  QAction* chosen = menu.exec(globalPos);
+  if (!self) return;
+  systemMenu_ = nullptr;
   if (chosen != nullptr && chosen->data().isValid()) {
     owner_.WindowProc(WM_SYSCOMMAND, chosen->data().toUInt(), 0);
   }
@@ -634,22 +617,6 @@ void DialogWindow::accept() {
 void DialogWindow::Finish(int result) {
   ended_ = true;
   QDialog::done(result);
-}
-
-void DialogWindow::Bind(QWidget* widget, CWnd* object) { bound_[widget] = object; }
-
-CWnd* DialogWindow::BoundObject(QWidget* widget) const {
-  auto it = bound_.find(widget);
-  return it != bound_.end() ? it->second : nullptr;
-}
-
-CWnd* DialogWindow::TemporaryObject(QWidget* widget) {
-  auto& slot = temporaries_[widget];
-  if (!slot) {
-    slot = std::make_unique<CWnd>();
-    slot->m_hWnd = HandleOf(widget);
-  }
-  return slot.get();
 }
 
 }  // namespace qtfw

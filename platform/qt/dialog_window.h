@@ -1,6 +1,21 @@
-// The window of a running dialog, built from its dialog template: the layout
-// in dialog units, the controls, the client image painting lands in, and the
-// dialog manager's default handling.
+// The Qt 6 Widgets backend: a view of the dialog core. A dialog window makes
+// a widget for each of the core's controls, draws what the core holds, and
+// hands it the keys and the pointer; the client image painting lands in.
+//
+// Where it differs from Win32, and why:
+//  - The window manager draws the frame and the caption; the program's own
+//    window is a normal top-level window, its boxes are modal dialogs
+//    transient for it, with no minimise or maximise button.
+//  - The system menu is a popup of ours: the Menu key and Shift+F10 open it,
+//    as Alt+Space does, since Linux desktops keep Alt+Space for their own
+//    window menu; a right click in the dialog's free area opens it too.
+//  - The scroll bars are drawn by the style (Fusion), at its part lengths,
+//    which the core hit-tests with; the wheel over a bar turns it as Win32
+//    turns the bar under the pointer.
+//  - Losing the window's activation ends the bars' gestures, as Win32 ends a
+//    capture when another window takes the input (WM_CANCELMODE).
+//  - Static text is wrapped by the Win32 rule (WrapStaticText), not by the
+//    toolkit's, and shown in Liberation Sans at the dialog font's size.
 #pragma once
 
 #include <QDialog>
@@ -8,24 +23,17 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QRegion>
 
-#include <map>
-#include <memory>
 #include <vector>
 
+#include "platform/core/dialog.h"
 #include "platform/framework.h"
 #include "platform/resources/resource_file.h"
 #include "viewer/software_canvas.h"
 
 namespace qtfw {
-
-// Dialog units to pixels with the base units of the 8-point dialog font at
-// 96 dpi, rounded as Win32's MulDiv rounds.
-inline constexpr int kBaseUnitX = 6;
-inline constexpr int kBaseUnitY = 13;
-int MulDiv(int number, int numerator, int denominator);
-QRect MapDialogRect(int x, int y, int cx, int cy);
 
 // The resources of the program, parsed once from the embedded .res image.
 const resources::ResourceFile& Resources();
@@ -36,6 +44,7 @@ QFont DialogFont();
 inline constexpr const char* kControlIdProperty = "controlId";
 inline constexpr const char* kControlClassProperty = "controlClass";
 inline constexpr const char* kSourceTextProperty = "sourceText";
+inline constexpr const char* kHandleProperty = "hwnd";
 
 // A control's text as the program set it (a window's caption for a dialog).
 QString TextOf(const QWidget* widget);
@@ -93,27 +102,23 @@ class WindowCanvas final : public DrawingSurface {
 };
 
 // The window of one CDialog while it runs.
-class DialogWindow final : public QDialog {
+class DialogWindow final : public QDialog, public dlgcore::View {
   Q_OBJECT
 
  public:
-  // Builds the window and its controls from dialog template `templateId`.
+  // Builds the dialog of template `templateId` in the core and its widgets.
   // Throws resources::ResourceError when the template cannot be read.
   DialogWindow(CDialog& owner, UINT templateId, QWidget* parent);
   ~DialogWindow() override;
 
   CDialog& owner() const { return owner_; }
-  // The controls in template order, which is also their tab and Z order.
+  dlgcore::Dialog& core() { return core_; }
+  const dlgcore::Dialog& core() const { return core_; }
+  // The controls' widgets in template order, which is also their tab and Z order.
   const std::vector<QWidget*>& controls() const { return controls_; }
   QWidget* control(int id) const;
-  // Where the first TRUE-returning OnInitDialog puts the focus.
+  // The widget of the core's focus, where a TRUE-returning OnInitDialog puts it.
   QWidget* firstTabStop() const;
-  // The dialog manager's moves of the focus: the next (or previous) control
-  // with WS_TABSTOP, and the next (or previous) control of the group, both in
-  // template order and skipping hidden and disabled controls. Null when
-  // nothing qualifies.
-  QWidget* nextTabItem(const QWidget* from, bool previous) const;
-  QWidget* nextGroupItem(const QWidget* from, bool previous) const;
   // The top-level window the program runs in (it has no owner): a normal
   // application window, not modal, with a task-bar entry.
   bool isMainWindow() const { return parentWidget() == nullptr; }
@@ -141,16 +146,14 @@ class DialogWindow final : public QDialog {
   // The frame surface and paint DC draw here while a paint runs.
   bool painting() const { return painting_; }
 
-  QMenu& systemMenu() { return systemMenu_; }
-  CMenu& systemMenuObject() { return systemMenuObject_; }
   // Opens the system menu at a global position and sends the chosen command.
   void ShowSystemMenu(const QPoint& globalPos);
+  // Something else takes the input: the bars' gestures end.
+  void CancelMode();
 
-  // The control object bound to a widget by DDX_Control, if any.
-  void Bind(QWidget* widget, CWnd* object);
-  CWnd* BoundObject(QWidget* widget) const;
-  // A window object for an unbound control, kept while the window lives.
-  CWnd* TemporaryObject(QWidget* widget);
+  // dlgcore::View
+  void TextChanged(dlgcore::Control* control) override;
+  void BarChanged(dlgcore::Control& bar) override;
 
   void SetPendingFocus(QWidget* widget) { pendingFocus_ = widget; }
   bool ended() const { return ended_; }
@@ -160,7 +163,10 @@ class DialogWindow final : public QDialog {
   void paintEvent(QPaintEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
   bool focusNextPrevChild(bool next) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -169,15 +175,18 @@ class DialogWindow final : public QDialog {
   void accept() override;
 
  private:
-  void BuildControl(const resources::DialogControl& control);
-  void NameScrollBars();
-  void SendCommand(int id, UINT notifyCode, QWidget* from);
+  QWidget* MakeWidget(dlgcore::Control& control);
+  // A key for the core; false when it is none of the dialog's.
+  bool HandleKey(QKeyEvent* event, bool down);
+  // The widget focus where the core put it, and the bars that changed.
+  void ShowFocus(dlgcore::Control* before);
+  void SendCommand(int id, UINT notifyCode, HWND from);
   void EnsureClientImage();
 
   CDialog& owner_;
+  dlgcore::Dialog core_;
   std::vector<QWidget*> controls_;
-  std::vector<std::uint32_t> styles_;  // each control's style bits, in template order
-  QWidget* picture_ = nullptr;         // where frames land, for accessibility
+  QWidget* picture_ = nullptr;  // where frames land, for accessibility
   int framesCopied_ = 0;
   QImage client_;
   WindowCanvas canvas_;
@@ -185,10 +194,7 @@ class DialogWindow final : public QDialog {
   QRect paintRect_;
   QRegion framesToShow_;  // frames copied outside a paint, not yet on screen
   QRegion frameAfterPaint_;
-  QMenu systemMenu_;
-  CMenu systemMenuObject_;
-  std::map<QWidget*, CWnd*> bound_;
-  std::map<QWidget*, std::unique_ptr<CWnd>> temporaries_;
+  QPointer<QMenu> systemMenu_;  // while open
   QWidget* pendingFocus_ = nullptr;
   bool ended_ = false;
 };

@@ -1,31 +1,14 @@
-// The handles of the Qt backend: the set of live widgets, the icon records,
-// and the objects made for handles.
+// The handles of the Qt backend: the core's handles mapped to the widgets
+// that show them, and the icon records.
 #include "platform/qt/handles.h"
 
 #include <QPixmap>
 
-#include <unordered_set>
-
+#include "platform/core/dialog.h"
 #include "platform/qt/dialog_window.h"
 #include "platform/qt/widgets.h"
-#include "platform/resources/embedded.h"
 
 namespace qtfw {
-namespace {
-
-// Every widget this backend made and has not destroyed yet, so that a handle
-// from a message is looked at only when it names one of them.
-std::unordered_set<const QWidget*>& LiveWidgets() {
-  static std::unordered_set<const QWidget*> live;
-  return live;
-}
-
-}  // namespace
-
-void Register(QWidget* widget) {
-  LiveWidgets().insert(widget);
-  QObject::connect(widget, &QObject::destroyed, [widget] { LiveWidgets().erase(widget); });
-}
 
 QImage ImageOf(const resources::Pixels& pixels) {
   QImage image(pixels.width, pixels.height, QImage::Format_ARGB32);
@@ -34,12 +17,6 @@ QImage ImageOf(const resources::Pixels& pixels) {
     for (int x = 0; x < pixels.width; ++x) row[x] = pixels.at(x, y);
   }
   return image;
-}
-
-// The image of an icon group that an icon shows.
-QImage IconImageOf(const resources::IconGroup& group) {
-  const resources::IconImage* best = resources::IconImageFor(group);
-  return best != nullptr ? ImageOf(best->pixels) : QImage();
 }
 
 std::map<UINT, std::unique_ptr<IconRecord>>& IconTable() {
@@ -54,42 +31,33 @@ IconRecord* IconRecordOf(HICON icon) {
   return nullptr;
 }
 
-// Window objects for handles that no control object is bound to.
-std::map<HWND, std::unique_ptr<CScrollBar>>& TemporaryScrollBars() {
-  static std::map<HWND, std::unique_ptr<CScrollBar>> table;
-  return table;
+HWND HandleOf(const QWidget* widget) {
+  if (widget == nullptr) return nullptr;
+  if (const auto* window = qobject_cast<const DialogWindow*>(widget)) return window->core().handle();
+  const QVariant handle = widget->property(kHandleProperty);
+  return handle.isValid() ? reinterpret_cast<HWND>(handle.value<quintptr>()) : nullptr;
 }
 
-// Menu objects for menu handles.
-std::map<HMENU, std::unique_ptr<CMenu>>& MenuObjects() {
-  static std::map<HMENU, std::unique_ptr<CMenu>> table;
-  return table;
-}
-
-QWidget* WidgetOfWnd(const CWnd* wnd) { return wnd != nullptr ? WidgetOf(wnd->m_hWnd) : nullptr; }
-
-// The dialog that a control or a dialog widget belongs to.
-DialogWindow* DialogOfWidget(QWidget* widget) {
-  for (QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
-    if (auto* dialog = qobject_cast<DialogWindow*>(w)) return dialog;
+QWidget* WidgetOf(HWND handle) {
+  if (dlgcore::Dialog* dialog = dlgcore::DialogOf(handle))
+    return static_cast<DialogWindow*>(dialog->view());
+  if (dlgcore::Control* control = dlgcore::ControlOf(handle)) {
+    auto* window = static_cast<DialogWindow*>(control->dialog->view());
+    return window != nullptr ? window->controls()[control->index] : nullptr;
   }
   return nullptr;
 }
+
+QWidget* WidgetOfWnd(const CWnd* wnd) { return wnd != nullptr ? WidgetOf(wnd->m_hWnd) : nullptr; }
 
 ScrollBarWidget* ScrollBarOf(const CScrollBar* bar) {
   return qobject_cast<ScrollBarWidget*>(WidgetOfWnd(bar));
 }
 
-HWND HandleOf(const QWidget* widget) {
-  return reinterpret_cast<HWND>(const_cast<QWidget*>(widget));
+DialogWindow* WindowOf(const CWnd* wnd) {
+  dlgcore::Dialog* dialog = dlgcore::DialogOf(wnd);
+  return dialog != nullptr ? static_cast<DialogWindow*>(dialog->view()) : nullptr;
 }
-
-QWidget* WidgetOf(HWND handle) {
-  auto* widget = reinterpret_cast<QWidget*>(handle);
-  return LiveWidgets().count(widget) != 0 ? widget : nullptr;
-}
-
-DialogWindow* WindowOf(const CWnd* wnd) { return qobject_cast<DialogWindow*>(WidgetOfWnd(wnd)); }
 
 QIcon IconOf(HICON icon) {
   IconRecord* record = IconRecordOf(icon);

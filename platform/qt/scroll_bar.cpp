@@ -1,11 +1,13 @@
-// The Win32-like scroll bar: gestures become scroll codes; the thumb stays
-// where the program last put it.
+// The scroll bar widget: the dialog core's bar drawn by the style, with the
+// pointer and the wheel handed to the core; and the picture's accessible.
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QWheelEvent>
@@ -13,23 +15,28 @@
 #include "platform/qt/widgets.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace qtfw {
 
-ScrollBarWidget::ScrollBarWidget(Qt::Orientation orientation, QWidget* parent)
-    : QScrollBar(orientation, parent) {
+double Now() {
+  static QElapsedTimer clock = [] {
+    QElapsedTimer started;
+    started.start();
+    return started;
+  }();
+  return static_cast<double>(clock.elapsed());
+}
+
+ScrollBarWidget::ScrollBarWidget(dlgcore::Control& control, QWidget* parent)
+    : QScrollBar(control.bar.vertical() ? Qt::Vertical : Qt::Horizontal, parent),
+      control_(control) {
   setFocusPolicy(Qt::NoFocus);
   setPageStep(0);  // no page size: the thumb keeps the style's smallest length
   setSingleStep(0);
-  repeat_.setSingleShot(true);
-  connect(&repeat_, &QTimer::timeout, this, &ScrollBarWidget::Repeat);
-  connect(&blink_, &QTimer::timeout, this, &ScrollBarWidget::Blink);
-}
-
-QStyle::SubControl ScrollBarWidget::HitTest(const QPoint& point) const {
-  QStyleOptionSlider option;
-  initStyleOption(&option);
-  return style()->hitTestComplexControl(QStyle::CC_ScrollBar, &option, point, this);
+  setRange(0, 0);
+  timer_.setSingleShot(true);
+  connect(&timer_, &QTimer::timeout, this, &ScrollBarWidget::Due);
 }
 
 QRect ScrollBarWidget::PartRect(QStyle::SubControl part) const {
@@ -38,90 +45,60 @@ QRect ScrollBarWidget::PartRect(QStyle::SubControl part) const {
   return style()->subControlRect(QStyle::CC_ScrollBar, &option, part, this);
 }
 
-int ScrollBarWidget::PositionAt(const QPoint& point) const {
-  QStyleOptionSlider option;
-  initStyleOption(&option);
-  const QRect groove =
-      style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarGroove, this);
-  const QRect thumb =
-      style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
-  const bool vertical = orientation() == Qt::Vertical;
-  const int length = vertical ? thumb.height() : thumb.width();
-  const int start = vertical ? groove.top() : groove.left();
-  const int end = (vertical ? groove.bottom() : groove.right()) - length + 1;
-  const int at = (vertical ? point.y() : point.x()) - dragOffset_ - start;
-  return QStyle::sliderValueFromPosition(minimum(), maximum(), at, end - start, option.upsideDown);
+void ScrollBarWidget::Sync() {
+  const dlgcore::ScrollBar& bar = model();
+  if (minimum() != bar.minimum() || maximum() != bar.maximum()) setRange(bar.minimum(), bar.maximum());
+  if (value() != bar.pos()) setValue(bar.pos());
+  const double due = bar.NextDue();
+  if (due < 0) {
+    timer_.stop();
+  } else {
+    timer_.start(static_cast<int>(std::max(0.0, std::ceil(due - Now()))));
+  }
+  update();
 }
 
-void ScrollBarWidget::Send(UINT code, int position) {
-  if (sink_) sink_(code, position);
+void ScrollBarWidget::Due() {
+  // The core's scroll code may end the dialog and this widget with it.
+  QPointer<ScrollBarWidget> self(this);
+  model().Tick(Now());
+  if (self) Sync();
+}
+
+void ScrollBarWidget::resizeEvent(QResizeEvent* event) {
+  QScrollBar::resizeEvent(event);
+  // The core hit-tests with the lengths the style draws the parts at.
+  const bool vertical = orientation() == Qt::Vertical;
+  const QRect arrow = PartRect(QStyle::SC_ScrollBarSubLine);
+  const QRect thumb = PartRect(QStyle::SC_ScrollBarSlider);
+  model().SetSize(width(), height(), vertical);
+  model().SetPartLengths(vertical ? arrow.height() : arrow.width(),
+                         vertical ? thumb.height() : thumb.width());
 }
 
 void ScrollBarWidget::mousePressEvent(QMouseEvent* event) {
   event->accept();
-  if (event->button() != Qt::LeftButton || part_ != QStyle::SC_None) return;
-  mouse_ = event->position().toPoint();
-  part_ = HitTest(mouse_);
-  switch (part_) {
-    case QStyle::SC_ScrollBarSubLine:
-      repeatCode_ = SB_LINEUP;
-      break;
-    case QStyle::SC_ScrollBarAddLine:
-      repeatCode_ = SB_LINEDOWN;
-      break;
-    case QStyle::SC_ScrollBarSubPage:
-      repeatCode_ = SB_PAGEUP;
-      break;
-    case QStyle::SC_ScrollBarAddPage:
-      repeatCode_ = SB_PAGEDOWN;
-      break;
-    case QStyle::SC_ScrollBarSlider: {
-      QStyleOptionSlider option;
-      initStyleOption(&option);
-      const QRect thumb =
-          style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
-      dragOffset_ =
-          orientation() == Qt::Vertical ? mouse_.y() - thumb.top() : mouse_.x() - thumb.left();
-      dragging_ = true;
-      trackPosition_ = value();
-      return;
-    }
-    default:
-      part_ = QStyle::SC_None;
-      return;
-  }
-  Send(repeatCode_, 0);
-  if (part_ != QStyle::SC_None) repeat_.start(kFirstRepeatMs);
-}
-
-void ScrollBarWidget::Repeat() {
-  if (part_ == QStyle::SC_None || dragging_) return;
-  // Like the Win32 control, the repeat pauses while the mouse is off the part.
-  if (HitTest(mouse_) == part_) Send(repeatCode_, 0);
-  if (part_ != QStyle::SC_None) repeat_.start(kRepeatMs);
+  if (event->button() != Qt::LeftButton) return;
+  QPointer<ScrollBarWidget> self(this);
+  const QPoint at = event->position().toPoint();
+  model().PointerDown(at.x(), at.y(), Now());
+  if (self) Sync();
 }
 
 void ScrollBarWidget::mouseMoveEvent(QMouseEvent* event) {
   event->accept();
-  if (part_ == QStyle::SC_None) return;
-  mouse_ = event->position().toPoint();
-  if (!dragging_) return;
-  const int position = PositionAt(mouse_);
-  if (position != trackPosition_) {
-    trackPosition_ = position;
-    Send(SB_THUMBTRACK, position);
-  }
+  QPointer<ScrollBarWidget> self(this);
+  const QPoint at = event->position().toPoint();
+  model().PointerMove(at.x(), at.y());
+  if (self) Sync();
 }
 
 void ScrollBarWidget::mouseReleaseEvent(QMouseEvent* event) {
   event->accept();
-  if (event->button() != Qt::LeftButton || part_ == QStyle::SC_None) return;
-  repeat_.stop();
-  const bool dragged = dragging_;
-  part_ = QStyle::SC_None;
-  dragging_ = false;
-  if (dragged) Send(SB_THUMBPOSITION, trackPosition_);
-  Send(SB_ENDSCROLL, 0);
+  if (event->button() != Qt::LeftButton) return;
+  QPointer<ScrollBarWidget> self(this);
+  model().PointerUp();
+  if (self) Sync();
 }
 
 // A double click is two clicks to the Win32 control.
@@ -130,93 +107,47 @@ void ScrollBarWidget::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEven
 void ScrollBarWidget::wheelEvent(QWheelEvent* event) {
   event->accept();
   const QPoint angle = event->angleDelta();
-  const int delta = angle.y() != 0 ? angle.y() : angle.x();
-  // A turn the other way starts a new notch.
-  if ((delta > 0 && wheelDelta_ < 0) || (delta < 0 && wheelDelta_ > 0)) wheelDelta_ = 0;
-  wheelDelta_ += delta;
-  while (wheelDelta_ >= kWheelNotch || wheelDelta_ <= -kWheelNotch) {
-    const bool up = wheelDelta_ > 0;  // turned away from the user
-    wheelDelta_ += up ? -kWheelNotch : kWheelNotch;
-    Send(up ? SB_LINEUP : SB_LINEDOWN, 0);
-    Send(SB_ENDSCROLL, 0);
-  }
+  QPointer<ScrollBarWidget> self(this);
+  model().Wheel(angle.y() != 0 ? angle.y() : angle.x());
+  if (self) Sync();
 }
 
-void ScrollBarWidget::keyPressEvent(QKeyEvent* event) {
-  UINT code = 0;
-  switch (event->key()) {
-    case Qt::Key_Up:
-    case Qt::Key_Left:
-      code = SB_LINEUP;
-      break;
-    case Qt::Key_Down:
-    case Qt::Key_Right:
-      code = SB_LINEDOWN;
-      break;
-    case Qt::Key_PageUp:
-      code = SB_PAGEUP;
-      break;
-    case Qt::Key_PageDown:
-      code = SB_PAGEDOWN;
-      break;
-    case Qt::Key_Home:
-      code = SB_TOP;
-      break;
-    case Qt::Key_End:
-      code = SB_BOTTOM;
-      break;
-    default:
-      // Tab, Enter, Esc and the rest go on to the dialog; the slider's own
-      // key handling is skipped.
-      QWidget::keyPressEvent(event);
-      return;
-  }
-  event->accept();
-  if (std::find(keysDown_.begin(), keysDown_.end(), event->key()) == keysDown_.end()) {
-    keysDown_.push_back(event->key());
-  }
-  Send(code, 0);
-}
-
-void ScrollBarWidget::keyReleaseEvent(QKeyEvent* event) {
-  const auto held = std::find(keysDown_.begin(), keysDown_.end(), event->key());
-  if (held == keysDown_.end()) {
-    QWidget::keyReleaseEvent(event);
-    return;
-  }
-  event->accept();
-  // An auto-repeat comes as a release and a press; only the real release
-  // ends the scroll.
-  if (event->isAutoRepeat()) return;
-  keysDown_.erase(held);
-  Send(SB_ENDSCROLL, 0);
-}
-
-void ScrollBarWidget::focusInEvent(QFocusEvent* event) {
-  QScrollBar::focusInEvent(event);
-  blinkOn_ = true;
-  blink_.start(kBlinkMs);
-  update();
-}
-
-void ScrollBarWidget::focusOutEvent(QFocusEvent* event) {
-  QScrollBar::focusOutEvent(event);
-  blink_.stop();
-  blinkOn_ = false;
-  keysDown_.clear();
-  update();
-}
-
-void ScrollBarWidget::Blink() {
-  blinkOn_ = !blinkOn_;
-  update(PartRect(QStyle::SC_ScrollBarSlider));
-}
+// The keys reach the core through the dialog window; the slider's own key
+// handling is skipped.
+void ScrollBarWidget::keyPressEvent(QKeyEvent* event) { QWidget::keyPressEvent(event); }
+void ScrollBarWidget::keyReleaseEvent(QKeyEvent* event) { QWidget::keyReleaseEvent(event); }
 
 void ScrollBarWidget::paintEvent(QPaintEvent* event) {
-  QScrollBar::paintEvent(event);
-  if (!blinkOn_) return;
-  // The thumb inverted, as the Win32 control shows its focus.
+  QStyleOptionSlider option;
+  initStyleOption(&option);
+  // The pressed part as the core holds it.
+  option.activeSubControls = QStyle::SC_None;
+  option.state &= ~QStyle::State_Sunken;
+  switch (model().pressed()) {
+    case dlgcore::BarPart::kLineUp:
+      option.activeSubControls = QStyle::SC_ScrollBarSubLine;
+      break;
+    case dlgcore::BarPart::kLineDown:
+      option.activeSubControls = QStyle::SC_ScrollBarAddLine;
+      break;
+    case dlgcore::BarPart::kPageUp:
+      option.activeSubControls = QStyle::SC_ScrollBarSubPage;
+      break;
+    case dlgcore::BarPart::kPageDown:
+      option.activeSubControls = QStyle::SC_ScrollBarAddPage;
+      break;
+    case dlgcore::BarPart::kThumb:
+      option.activeSubControls = QStyle::SC_ScrollBarSlider;
+      break;
+    case dlgcore::BarPart::kNone:
+      break;
+  }
+  if (option.activeSubControls != QStyle::SC_None) option.state |= QStyle::State_Sunken;
   QPainter painter(this);
+  style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, this);
+  (void)event;
+  if (!model().thumbInverted()) return;
+  // The thumb inverted, as the Win32 control shows its focus.
   painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
   painter.fillRect(PartRect(QStyle::SC_ScrollBarSlider), Qt::white);
 }

@@ -10,43 +10,31 @@
 #include <QTimer>
 
 #include <functional>
-#include <vector>
 
+#include "platform/core/dialog.h"
 #include "platform/framework.h"
 
 namespace qtfw {
 
-// A vertical scroll bar that behaves as the Win32 control: it reports each
-// gesture as scroll codes and moves only when its position is set. An arrow
-// sends SB_LINEUP/SB_LINEDOWN, repeated while held over it; the trough sends
-// SB_PAGEUP/SB_PAGEDOWN, repeated likewise; a thumb drag sends SB_THUMBTRACK
-// for each new position and SB_THUMBPOSITION at the release. Every gesture
-// ends with SB_ENDSCROLL.
-// With the focus (the dialog manager's arrows give it; Tab and clicks never
-// do) it takes the keys of the Win32 control: Up and Left SB_LINEUP, Down and
-// Right SB_LINEDOWN, Page Up SB_PAGEUP, Page Down SB_PAGEDOWN, Home SB_TOP,
-// End SB_BOTTOM, again at each auto-repeat, and SB_ENDSCROLL when the key is
-// released; its thumb blinks meanwhile. The wheel over it sends SB_LINEUP or
-// SB_LINEDOWN and SB_ENDSCROLL for every notch (120 of angle delta, however
-// finely the device delivers it).
+// A scroll bar that shows the dialog core's bar and hands it the pointer and
+// the wheel: the core turns each gesture into scroll codes and keeps the
+// position, the pressed part, the repeats and the blink; the widget draws it
+// with the style, at the part lengths the style gives (which it tells the
+// core), and wakes the core when a repeat or a blink falls due. Its keys go
+// to the core through the dialog window, as the dialog manager's do.
 class ScrollBarWidget final : public QScrollBar {
   Q_OBJECT
 
  public:
-  using Sink = std::function<void(UINT code, int position)>;
-
-  ScrollBarWidget(Qt::Orientation orientation, QWidget* parent);
-  void SetSink(Sink sink) { sink_ = std::move(sink); }
+  ScrollBarWidget(dlgcore::Control& control, QWidget* parent);
+  dlgcore::ScrollBar& model() const { return control_.bar; }
+  // Shows the core's range, position, pressed part and blink, and sets the
+  // timer for what falls due next.
+  void Sync();
   // Where a part of the bar (an arrow, the thumb, the trough) lies now.
   QRect PartRect(QStyle::SubControl part) const;
-
-  static constexpr int kFirstRepeatMs = 400;
-  static constexpr int kRepeatMs = 50;
-  // Win32's caret blink time, which the thumb of a focused bar blinks at.
-  static constexpr int kBlinkMs = 530;
-  static constexpr int kWheelNotch = 120;
   // Whether the thumb is drawn inverted now (it blinks while focused).
-  bool thumbInverted() const { return blinkOn_; }
+  bool thumbInverted() const { return model().thumbInverted(); }
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
@@ -57,30 +45,18 @@ class ScrollBarWidget final : public QScrollBar {
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
-  void focusInEvent(QFocusEvent* event) override;
-  void focusOutEvent(QFocusEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  QStyle::SubControl HitTest(const QPoint& point) const;
-  int PositionAt(const QPoint& point) const;
-  void Send(UINT code, int position);
-  void Repeat();
-  void Blink();
+  void Due();
 
-  Sink sink_;
-  QTimer repeat_;
-  QStyle::SubControl part_ = QStyle::SC_None;  // the part the gesture began on
-  UINT repeatCode_ = 0;
-  QPoint mouse_;
-  bool dragging_ = false;
-  int dragOffset_ = 0;  // from the thumb's top (or left) edge to the grip point
-  int trackPosition_ = 0;
-  QTimer blink_;
-  bool blinkOn_ = false;
-  int wheelDelta_ = 0;         // angle delta not yet sent as a notch
-  std::vector<int> keysDown_;  // keys whose press sent a code, until released
+  dlgcore::Control& control_;
+  QTimer timer_;
 };
+
+// The steady clock the Qt backend hands the dialog core, in milliseconds.
+double Now();
 
 // The lines a Win32 static control shows `text` in, `width` pixels wide:
 // broken at line feeds, and at spaces only (never after "/" or "-"), each

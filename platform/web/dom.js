@@ -18,8 +18,8 @@ mergeInto(LibraryManager.library, {
   hc_image_put: function (handle, rgba, width, height) {
     Module.hc.imagePut(handle, HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
   },
-  hc_bar_draw: function (handle, minimum, maximum, position, arrow, thumbTop, thumbLength, pressed) {
-    Module.hc.barDraw(handle, minimum, maximum, position, arrow, thumbTop, thumbLength, pressed);
+  hc_bar_draw: function (handle, minimum, maximum, position, arrow, thumbTop, thumbLength, pressed, inverted) {
+    Module.hc.barDraw(handle, minimum, maximum, position, arrow, thumbTop, thumbLength, pressed, inverted);
   },
   hc_focus: function (handle, isBar) { Module.hc.focus(handle, isBar); },
   hc_frame_put: function (dialog, pixels, pixelsWidth, pixelsHeight, x, y, left, top, width, height) {

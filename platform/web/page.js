@@ -9,6 +9,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   // Event kinds, as in platform/web/web_backend.h.
   const CLICK = 1, BAR_DOWN = 2, BAR_MOVE = 3, BAR_UP = 4, KEY_DOWN = 5, KEY_UP = 6;
   const CONTEXT_MENU = 7, MENU_CHOICE = 8, CLOSE = 9, FOCUS = 10, MESSAGE = 11, WHEEL = 12;
+  const CANCEL = 13;
   // Control kinds and flags, as in framework_web.cpp.
   const PUSH = 1, GROUP = 2, STATIC = 3, IMAGE = 4, BAR = 5;
   const VISIBLE = 1, ENABLED = 2, DEFAULT = 4;
@@ -38,7 +39,11 @@ var Module = typeof Module !== 'undefined' ? Module : {};
 
   function post(kind, a, b, c, d) {
     if (!running || !Module._hc_post) return;
-    Module._hc_post(kind, a, b || 0, c || 0, d || 0, performance.now());
+    // A full queue refuses the event, as Win32 refuses a post to a full queue.
+    if (!Module._hc_post(kind, a, b || 0, c || 0, d || 0, performance.now())) {
+      hc.refused = (hc.refused || 0) + 1;
+      return;
+    }
     hc.posted++;
     if (wake) {
       const resume = wake;
@@ -233,12 +238,8 @@ var Module = typeof Module !== 'undefined' ? Module : {};
       e.addEventListener('lostpointercapture', function () { post(BAR_UP, handle); });
       e.addEventListener('wheel', function (ev) {
         ev.preventDefault();
-        // In the units of a Win32 wheel: 120 a notch, positive towards the user.
-        // A wheel's notch comes as 100 pixels or more; a smooth device's small
-        // steps add up.
-        let delta = ev.deltaMode === 1 ? ev.deltaY * 40 : ev.deltaMode === 2 ? ev.deltaY * 360 : ev.deltaY * 1.2;
-        if (ev.deltaMode === 0 && Math.abs(ev.deltaY) >= 100) delta = Math.sign(ev.deltaY) * 120;
-        if (delta !== 0) post(WHEEL, handle, delta);
+        // As the page gives it; the program sums it into whole notches.
+        if (ev.deltaY !== 0) post(WHEEL, handle, ev.deltaY, ev.deltaMode);
       }, {passive: false});
     } else {
       e = el('div', 'other');
@@ -285,7 +286,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     e.getContext('2d').putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);
   };
 
-  hc.barDraw = function (handle, minimum, maximum, position, arrow, thumbTop, thumbLength, pressed) {
+  hc.barDraw = function (handle, minimum, maximum, position, arrow, thumbTop, thumbLength, pressed, inverted) {
     const e = controls.get(handle);
     if (!e) return;
     e.setAttribute('aria-valuemin', minimum);
@@ -297,6 +298,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     thumb.style.top = thumbTop + 'px';
     thumb.style.height = thumbLength + 'px';
     thumb.hidden = maximum <= minimum;
+    thumb.classList.toggle('inverted', inverted !== 0);
     e.dataset.pressed = PART_CLASSES[pressed] || '';
   };
 
@@ -429,6 +431,12 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     const modifiers = (e.shiftKey ? 1 : 0) | (e.altKey ? 4 : 0);
     post(kind, key, modifiers, e.repeat ? 1 : 0);
   }
+  // Another tab, another window or a hidden page takes the input: what the
+  // pointer or a key held on a bar ends there.
+  window.addEventListener('blur', function () { if (windows.size > 0) post(CANCEL, 0); });
+  document.addEventListener('visibilitychange', function () {
+    if (document.hidden && windows.size > 0) post(CANCEL, 0);
+  });
   window.addEventListener('keydown', function (e) { keyEvent(KEY_DOWN, e); }, true);
   window.addEventListener('keyup', function (e) { keyEvent(KEY_UP, e); }, true);
 

@@ -1,57 +1,34 @@
-// The browser backend's own records: the dialogs that run, their controls,
-// the handles that name them, and the message queue that the page fills and
-// the modal loops empty. The page (dom.js) only shows what these hold.
+// The browser backend: a view of the dialog core. Its records are the core's
+// (controls, handles, focus, bars); this adds the page that shows them (DOM
+// elements made by dom.js) and the message queue that the page fills and the
+// modal loops empty.
+//
+// Where it differs from Win32, and why:
+//  - A dialog is a <div> in the page, modal over its owner (made inert), not
+//    a window of the system's; there is no minimised state.
+//  - The system menu is the page's own menu element; a right click or long
+//    press in the dialog's free area opens it, as on Linux desktops.
+//  - The page's wheel comes in pixels, lines or pages; it is turned into
+//    wheel units (100 pixels, 3 lines or a third of a page a notch) and the
+//    core takes whole notches of it, as a Win32 wheel message would give.
+//  - A hidden page or a window that loses the focus ends the bars' gestures,
+//    as Win32 ends a capture when another window takes the input.
+//  - The queue holds at most dlgcore::kPostedMessageLimit events; the page's
+//    events beyond are refused, as Win32 refuses posts to a full queue.
 #pragma once
 
 #include <cstdint>
 #include <deque>
-#include <map>
 #include <memory>
 #include <string>
-#include <vector>
 
+#include "platform/core/dialog.h"
 #include "platform/framework.h"
-#include "platform/resources/resource_file.h"
-#include "platform/web/scroll_bar.h"
 #include "viewer/software_canvas.h"
 
 namespace webfw {
 
-enum class Kind : int {
-  kPushButton = 1,
-  kGroupBox = 2,
-  kStatic = 3,
-  kImage = 4,
-  kScrollBar = 5,
-  kOther = 6
-};
-
 struct Window;
-
-struct Control {
-  std::uintptr_t handle = 0;
-  Window* window = nullptr;
-  int id = 0;
-  Kind kind = Kind::kOther;
-  std::uint32_t style = 0;
-  std::string text;  // UTF-8, as the program set it
-  int x = 0, y = 0, width = 0, height = 0;
-  bool visible = true;
-  bool enabled = true;
-  bool tabStop = false;
-  bool groupStart = false;
-  bool defaultButton = false;
-  ScrollBarModel bar;
-  int wheel = 0;  // wheel delta not yet turned into lines
-  CWnd* bound = nullptr;
-  std::unique_ptr<CWnd> temporary;
-};
-
-struct MenuItem {
-  bool separator = false;
-  std::uintptr_t id = 0;
-  std::string text;
-};
 
 // The frame's drawing surface of one dialog: the software canvas, clipped to
 // the client area when a frame opens the window surface; a copied frame goes
@@ -72,33 +49,23 @@ class WindowCanvas final : public SoftwareCanvas {
   int height_ = 0;
 };
 
-struct Window {
-  explicit Window(CDialog& dialog) : owner(dialog), canvas(*this) {}
+// A running dialog: the core's record, and what the page shows of it.
+struct Window final : dlgcore::View {
+  Window(CDialog& dialog, UINT templateId);
 
-  std::uintptr_t handle = 0;
-  CDialog& owner;
+  void TextChanged(dlgcore::Control* control) override;
+  void BarChanged(dlgcore::Control& bar) override;
+
+  dlgcore::Dialog core;
   Window* below = nullptr;  // the window under this one, which takes no input meanwhile
-  std::string caption;
-  int width = 0, height = 0;
-  std::vector<std::unique_ptr<Control>> controls;
-  std::vector<std::uint32_t>
-      client;  // the client area's background as last painted, bytes R, G, B, A
   WindowCanvas canvas;
-  std::vector<MenuItem> menu;
-  CMenu menuObject;
-  Control* focus = nullptr;
-  Control* spacePressed = nullptr;
-  Control* keyBar = nullptr;
   bool ended = false;
   int result = 0;
 };
 
-// Live handles. A handle is never used twice, so a stale one names nothing.
 Window* WindowOf(HWND handle);
-Control* ControlOf(HWND handle);
-HWND HandleOf(std::uintptr_t value);
 
-// What the page posts; the numbers are shared with dom.js.
+// What the page posts; the numbers are shared with page.js.
 enum class EventKind : int {
   kClick = 1,    // a: button handle
   kBarDown = 2,  // a: bar handle, b, c: x, y in the bar
@@ -111,7 +78,8 @@ enum class EventKind : int {
   kClose = 9,        // a: window handle (the caption's close box)
   kFocus = 10,       // a: control handle (a press gave it the focus)
   kMessage = 11,     // a: message, b: wParam, c: control id for lParam, d: 1 when c names one
-  kWheel = 12,       // a: bar handle, b: delta, 120 a notch, positive towards the user
+  kWheel = 12,       // a: bar handle, b: the page's deltaY, c: its deltaMode
+  kCancel = 13,      // the page was hidden or lost the focus
 };
 
 struct Event {

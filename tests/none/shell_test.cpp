@@ -30,7 +30,7 @@
 namespace {
 
 using nonefw::DialogRecord;
-using nonefw::Window;
+using Window = dlgcore::Control;
 
 // ---------------------------------------------------------------------------
 // Running code inside a dialog's modal loop.
@@ -52,12 +52,12 @@ Script& TheScript() {
 bool RunNextBody(DialogRecord& active) {
   Script& script = TheScript();
   for (HWND seen : script.visited) {
-    if (seen == active.self.handle) return false;  // its body ran and left it open
+    if (seen == active.handle()) return false;  // its body ran and left it open
   }
   if (script.waiting.empty()) return false;
   auto body = std::move(script.waiting.front());
   script.waiting.pop_front();
-  script.visited.push_back(active.self.handle);
+  script.visited.push_back(active.handle());
   body(active);
   if (!active.ended) active.object.EndDialog(IDCANCEL);
   return true;
@@ -217,13 +217,13 @@ class Dialogs : public NoneShell, public testing::WithParamInterface<DialogRow> 
 TEST_P(Dialogs, OpenWithCaptionSizeControlsAndFocusOnTheirIdokButton) {
   const DialogRow& row = GetParam();
   auto ran = WhenDialogOpens([&](DialogRecord& dialog) {
-    EXPECT_EQ(dialog.self.text, row.caption);
+    EXPECT_EQ(dialog.core.caption(), row.caption);
     CRect client;
     dialog.object.GetClientRect(&client);
     EXPECT_EQ(client.Width(), row.width);
     EXPECT_EQ(client.Height(), row.height);
-    EXPECT_EQ(dialog.controls.size(), row.controls);
-    EXPECT_EQ(dialog.focus, Handle(dialog, IDOK));
+    EXPECT_EQ(dialog.core.controls().size(), row.controls);
+    EXPECT_EQ(dialog.focus(), Handle(dialog, IDOK));
     EXPECT_EQ(dialog.paints, 1) << "a dialog is painted once when it shows";
   });
   EXPECT_EQ(row.run(), IDCANCEL);
@@ -293,9 +293,9 @@ TEST_F(NoneShell, DataExchangeBindsEachBarMemberToItsControlAndTheResetSetsThem)
       EXPECT_EQ(member->m_hWnd, Handle(dialog, bar.id)) << "bound to its own control";
       EXPECT_EQ(dlg.GetDlgItem(bar.id), member) << "GetDlgItem gives the bound member";
       EXPECT_EQ(member->GetDlgCtrlID(), bar.id);
-      EXPECT_EQ(Control(dialog, bar.id).minimum, bar.minimum);
-      EXPECT_EQ(Control(dialog, bar.id).maximum, bar.maximum);
-      EXPECT_EQ(Control(dialog, bar.id).position, bar.position);
+      EXPECT_EQ(Control(dialog, bar.id).bar.minimum(), bar.minimum);
+      EXPECT_EQ(Control(dialog, bar.id).bar.maximum(), bar.maximum);
+      EXPECT_EQ(Control(dialog, bar.id).bar.pos(), bar.position);
     }
     // A control no member is bound to gets an object of the backend's.
     CWnd* button = dlg.GetDlgItem(IDC_AMBOS);
@@ -327,14 +327,14 @@ TEST_F(NoneShell, TheViewerReachesEachBarByItsIdAndNoOther) {
       ScrollBars& bars = dlg;
       bars.SetScrollRange(bar.id, -3, 97);
       bars.SetScrollPos(bar.id, 41);
-      EXPECT_EQ(Control(dialog, bar.id).minimum, -3);
-      EXPECT_EQ(Control(dialog, bar.id).maximum, 97);
-      EXPECT_EQ(Control(dialog, bar.id).position, 41);
+      EXPECT_EQ(Control(dialog, bar.id).bar.minimum(), -3);
+      EXPECT_EQ(Control(dialog, bar.id).bar.maximum(), 97);
+      EXPECT_EQ(Control(dialog, bar.id).bar.pos(), 41);
       bars.SetScrollPos(bar.id, 500);  // the control keeps within its range
-      EXPECT_EQ(Control(dialog, bar.id).position, 97);
+      EXPECT_EQ(Control(dialog, bar.id).bar.pos(), 97);
       for (const BarRow& other : kInitialBars) {
         if (other.id != bar.id) {
-          EXPECT_NE(Control(dialog, other.id).maximum, 97) << other.id;
+          EXPECT_NE(Control(dialog, other.id).bar.maximum(), 97) << other.id;
         }
       }
       bars.SetScrollRange(bar.id, bar.minimum, bar.maximum);
@@ -343,7 +343,7 @@ TEST_F(NoneShell, TheViewerReachesEachBarByItsIdAndNoOther) {
     for (int id : {IDC_PROYECCION, IDOK, 0, -1, 999}) EXPECT_EQ(dlg.BarById(id), nullptr) << id;
     ScrollBars& bars = dlg;
     bars.SetScrollPos(IDC_PROYECCION, 5);
-    EXPECT_EQ(Control(dialog, IDC_PROYECCION).position, 0);
+    EXPECT_EQ(Control(dialog, IDC_PROYECCION).bar.pos(), 0);
   });
   dlg.DoModal();
   EXPECT_TRUE(*ran);
@@ -358,7 +358,7 @@ TEST_F(NoneShell, InstructionsShowTheFixtureTextAndReadItBackOnOk) {
   for (int opening = 0; opening < 2; ++opening) {
     CInstructionsDlg dlg(nullptr);
     auto ran = WhenDialogOpens([&](DialogRecord& dialog) {
-      EXPECT_EQ(dialog.self.text, "INSTRUCCIONES");
+      EXPECT_EQ(dialog.core.caption(), "INSTRUCCIONES");
       EXPECT_EQ(Control(dialog, IDC_TEXTO).text, expected);
       EXPECT_EQ(dlg.m_strTexto.str(), expected);
       // OK reads the control back into the member.
@@ -400,16 +400,16 @@ TEST_P(Scrolls, ReachTheHandlerThroughTheMapAndTheFrameFollows) {
                                : row.bar == 0 ? 0
                                               : 0x12345678;
     const int framesBefore = dialog.framesCopied;
-    ASSERT_TRUE(nonefw::Post(dialog.self.handle, WM_VSCROLL, ScrollParam(row.code, row.pos), from));
-    ASSERT_TRUE(nonefw::Post(dialog.self.handle, WM_VSCROLL, ScrollParam(SB_ENDSCROLL, 0), from));
+    ASSERT_TRUE(nonefw::Post(dialog.handle(), WM_VSCROLL, ScrollParam(row.code, row.pos), from));
+    ASSERT_TRUE(nonefw::Post(dialog.handle(), WM_VSCROLL, ScrollParam(SB_ENDSCROLL, 0), from));
     nonefw::DeliverPending();
     EXPECT_EQ(View().cutOffset, row.cutOffset);
     EXPECT_EQ(View().rotationPos[IndexOf(RotationPlane::XY)], row.xy);
     EXPECT_EQ(View().rotationPos[IndexOf(RotationPlane::YT)], row.yt);
     EXPECT_EQ(View().showSection, row.section);
-    EXPECT_EQ(Control(dialog, IDC_ROT_XY).position, row.xyBar)
+    EXPECT_EQ(Control(dialog, IDC_ROT_XY).bar.pos(), row.xyBar)
         << "the bar shows the angle, within its range";
-    EXPECT_EQ(Control(dialog, IDC_TRS).position, row.cutOffset);
+    EXPECT_EQ(Control(dialog, IDC_TRS).bar.pos(), row.cutOffset);
     EXPECT_EQ(dialog.framesCopied, framesBefore + 2) << "each scroll message ends in a frame";
     EXPECT_EQ(DifferingPixels(FrameOf(dialog), RenderedFrame(dlg.events)), 0);
   });
@@ -461,7 +461,7 @@ TEST_P(Clicks, SwitchThePicturesAndTheFrameEqualsTheRenderers) {
     EXPECT_EQ(View().showProjection, row.projection);
     EXPECT_EQ(View().showSection, row.section);
     if (row.clicks.back() == IDC_INICIALIZAR) {
-      EXPECT_EQ(Control(dialog, IDC_ROT_XY).position, 32);
+      EXPECT_EQ(Control(dialog, IDC_ROT_XY).bar.pos(), 32);
       EXPECT_EQ(View().rotationPos[IndexOf(RotationPlane::XY)], 32);
     }
     EXPECT_EQ(DifferingPixels(FrameOf(dialog), RenderedFrame(dlg.events)), 0);
@@ -524,7 +524,7 @@ TEST_F(NoneShell, HostileScrollCodesMoveNothingAndFromTrsOnlySwitchTheSectionOn)
         std::memcmp(View().rotationPos, atStart.view.rotationPos, sizeof atStart.view.rotationPos),
         0);
     EXPECT_EQ(View().cutOffset, atStart.view.cutOffset);
-    EXPECT_EQ(Control(dialog, IDC_TRS).position, 0);
+    EXPECT_EQ(Control(dialog, IDC_TRS).bar.pos(), 0);
     // One message of the sweep stands for all of it in the renderer's replay.
     EXPECT_EQ(DifferingPixels(FrameOf(dialog), RenderedFrame("scroll 1008 65535 -123\n")), 0);
   });
@@ -539,13 +539,13 @@ TEST_F(NoneShell, SystemMenuEndsWithTheAboutItemAndChoosingItOpensAbout) {
   CViewerDlg dlg;
   std::string aboutCaption;
   auto ran = WhenDialogOpens([&](DialogRecord& dialog) {
-    ASSERT_GE(dialog.systemMenu.size(), 2u);
-    const nonefw::MenuItem& separator = dialog.systemMenu[dialog.systemMenu.size() - 2];
-    const nonefw::MenuItem& about = dialog.systemMenu.back();
-    EXPECT_EQ(separator.flags, UINT(MF_SEPARATOR));
+    ASSERT_GE(dialog.core.menu().size(), 2u);
+    const dlgcore::MenuItem& separator = dialog.core.menu()[dialog.core.menu().size() - 2];
+    const dlgcore::MenuItem& about = dialog.core.menu().back();
+    EXPECT_TRUE(separator.separator);
     EXPECT_EQ(about.text, "&Acerca de orvix...");
     EXPECT_EQ(about.id, std::uintptr_t(IDM_ABOUTBOX));
-    auto inner = WhenDialogOpens([&](DialogRecord& box) { aboutCaption = box.self.text; });
+    auto inner = WhenDialogOpens([&](DialogRecord& box) { aboutCaption = box.core.caption(); });
     ASSERT_TRUE(nonefw::ChooseSystemCommand(dialog, static_cast<UINT>(about.id)));
     nonefw::DeliverPending();
     EXPECT_TRUE(*inner);
@@ -562,7 +562,7 @@ TEST_F(NoneShell, EverySystemCommandWithTheAboutIdsHighBitsOpensAboutAndOthersDo
   auto ran = WhenDialogOpens([&](DialogRecord& dialog) {
     for (UINT id = 0x0010; id <= 0x001F; ++id) {
       auto about = WhenDialogOpens(
-          [&](DialogRecord& box) { aboutOpenings += box.self.text == "Acerca de orvix"; });
+          [&](DialogRecord& box) { aboutOpenings += box.core.caption() == "Acerca de orvix"; });
       dlg.SendMessage(WM_SYSCOMMAND, id, 0);
       EXPECT_TRUE(*about) << "no About box for " << id;
     }
@@ -604,7 +604,7 @@ TEST_F(NoneShell, RequestsForABoxWhileOneIsOpenAreIgnored) {
       int nested = 0;
       auto ran = WhenDialogOpens([&](DialogRecord& main) {
         auto box = WhenDialogOpens([&](DialogRecord& inner) {
-          EXPECT_EQ(inner.self.text, open.caption);
+          EXPECT_EQ(inner.core.caption(), open.caption);
           // A body for the box each request might open inside this one.
           for (int i = 0; i < 100; ++i) {
             WhenDialogOpens([&](DialogRecord&) { ++nested; });
@@ -613,19 +613,19 @@ TEST_F(NoneShell, RequestsForABoxWhileOneIsOpenAreIgnored) {
           }
           // A thousand posted at once, as another process would.
           for (int i = 0; i < 1000; ++i) {
-            ASSERT_TRUE(nonefw::Post(main.self.handle, request.message, request.wParam));
+            ASSERT_TRUE(nonefw::Post(main.handle(), request.message, request.wParam));
           }
           nonefw::DeliverPending();
           EXPECT_EQ(nonefw::RunningDialogs().size(), 2u);
           EXPECT_EQ(nonefw::ActiveDialog(), &inner);
           EXPECT_FALSE(inner.ended);
         });
-        ASSERT_TRUE(nonefw::Post(main.self.handle, open.message, open.wParam));
+        ASSERT_TRUE(nonefw::Post(main.handle(), open.message, open.wParam));
         nonefw::DeliverPending();
         EXPECT_TRUE(*box);
         auto again = WhenDialogOpens(
-            [&](DialogRecord& later) { EXPECT_EQ(later.self.text, request.caption); });
-        ASSERT_TRUE(nonefw::Post(main.self.handle, request.message, request.wParam));
+            [&](DialogRecord& later) { EXPECT_EQ(later.core.caption(), request.caption); });
+        ASSERT_TRUE(nonefw::Post(main.handle(), request.message, request.wParam));
         nonefw::DeliverPending();
         EXPECT_TRUE(*again);
       });
@@ -658,10 +658,10 @@ TEST_P(Closing, EachWayEndsTheDialogWithItsResult) {
         ASSERT_TRUE(nonefw::Click(Handle(dialog, IDOK)));
         break;
       case 1:
-        ASSERT_TRUE(nonefw::Press(dialog, nonefw::Key::kEnter));
+        ASSERT_TRUE(nonefw::PressKey(dialog, nonefw::Press::kEnter));
         break;
       case 2:
-        ASSERT_TRUE(nonefw::Press(dialog, nonefw::Key::kEscape));
+        ASSERT_TRUE(nonefw::PressKey(dialog, nonefw::Press::kEscape));
         break;
       default:
         ASSERT_TRUE(nonefw::ChooseSystemCommand(dialog, SC_CLOSE));
@@ -742,7 +742,7 @@ TEST_F(NoneShell, ALoopThatWaitsForInputThatNeverComesEndsWithMinusOne) {
 TEST_F(NoneShell, MessagesForAWindowThatIsGoneAreRefusedOrDropped) {
   HWND kept = nullptr;
   auto ran = WhenDialogOpens([&](DialogRecord& dialog) {
-    kept = dialog.self.handle;
+    kept = dialog.handle();
     // Posted now, for after the dialog has ended: never delivered.
     ASSERT_TRUE(nonefw::Post(kept, WM_COMMAND, Clicked(IDC_AMBOS), 0));
     dialog.object.EndDialog(IDOK);
@@ -752,7 +752,8 @@ TEST_F(NoneShell, MessagesForAWindowThatIsGoneAreRefusedOrDropped) {
   EXPECT_EQ(dlg.DoModal(), IDOK);
   EXPECT_TRUE(*ran);
   EXPECT_FALSE(nonefw::Post(kept, WM_PAINT));
-  EXPECT_EQ(nonefw::Find(kept), nullptr);
+  EXPECT_EQ(nonefw::DialogOf(kept), nullptr);
+  EXPECT_EQ(dlgcore::DialogOf(kept), nullptr);
   nonefw::DeliverPending();
   EXPECT_EQ(View().showSection, before.showSection);
 }
@@ -766,14 +767,14 @@ TEST_F(NoneShell, FirstFrameEqualsTheRenderersAndTouchesOnlyItsSquare) {
     EXPECT_EQ(DifferingPixels(FrameOf(dialog), RenderedFrame("")), 0);
     EXPECT_EQ(dialog.lastCopy, (nonefw::Rect{150, 70, 400, 400}));
     EXPECT_EQ(dialog.Pixel(149, 69), nonefw::kFaceColour) << "the default paint's background";
-    const std::vector<std::uint32_t> before = dialog.client;
+    const std::vector<std::uint32_t> before = dialog.client();
     dlg.SendMessage(WM_COMMAND, Clicked(IDC_AMBOS), 0);  // a frame outside a paint
     int inside = 0;
     int outside = 0;
-    for (int y = 0; y < dialog.self.rect.height; ++y) {
-      for (int x = 0; x < dialog.self.rect.width; ++x) {
-        const std::size_t at = static_cast<std::size_t>(y) * dialog.self.rect.width + x;
-        if (before[at] == dialog.client[at]) continue;
+    for (int y = 0; y < dialog.core.height(); ++y) {
+      for (int x = 0; x < dialog.core.width(); ++x) {
+        const std::size_t at = static_cast<std::size_t>(y) * dialog.core.width() + x;
+        if (before[at] == dialog.client()[at]) continue;
         (x >= 150 && x < 550 && y >= 70 && y < 470 ? inside : outside) += 1;
       }
     }

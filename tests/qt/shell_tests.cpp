@@ -306,6 +306,10 @@ class ShellTest : public QObject {
   void menuKeysOpenSystemMenu_data();
   void menuKeysOpenSystemMenu();
   void oneFramePerMessage();
+  void somethingElseTakingTheInputEndsAHeldArrow_data();
+  void somethingElseTakingTheInputEndsAHeldArrow();
+  void aKeyHeldIntoTheMenuEndsAndTheBarStillTakesThePointer();
+  void barPartsWhereTheStyleDrawsThem();
 };
 
 void ShellTest::templateControls_data() {
@@ -633,7 +637,7 @@ void ShellTest::heldArrowRepeats() {
     ScrollBarWidget* xy = Bar(window, IDC_ROT_XY);
     const QPoint arrow = xy->PartRect(QStyle::SC_ScrollBarAddLine).center();
     QTest::mousePress(xy, Qt::LeftButton, {}, arrow);
-    QTest::qWait(ScrollBarWidget::kFirstRepeatMs + 6 * ScrollBarWidget::kRepeatMs);
+    QTest::qWait(dlgcore::kFirstRepeatMs + 6 * dlgcore::kRepeatMs);
     QTest::mouseRelease(xy, Qt::LeftButton, {}, arrow);
     const std::vector<UINT> codes = Codes(dlg.scrolls);
     QVERIFY2(codes.size() >= 3, "the held arrow sent no repeated steps");
@@ -1241,7 +1245,7 @@ void ShellTest::focusedBarBlinks() {
     QVERIFY(bar->hasFocus());
     // Each phase as it comes: inverted, plain, inverted, plain.
     for (bool inverted : {true, false, true, false}) {
-      QTRY_COMPARE_WITH_TIMEOUT(bar->thumbInverted(), inverted, 20 * ScrollBarWidget::kBlinkMs);
+      QTRY_COMPARE_WITH_TIMEOUT(bar->thumbInverted(), inverted, 20 * dlgcore::kBlinkMs);
       QCOMPARE(bar->grab().toImage().copy(thumb) == unfocused, !inverted);
     }
     window->control(IDOK)->setFocus();
@@ -1397,6 +1401,10 @@ void ShellTest::instructionsLinesAsShown() {
 
 void ShellTest::accessibleTree() {
   auto ran = WhenDialogOpens([&](DialogWindow* window) {
+    // A widget has the focus (and its accessible the focused state) only in
+    // the active window; shown is not yet active.
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
     QAccessibleInterface* dialog = QAccessible::queryAccessibleInterface(window);
     QVERIFY(dialog != nullptr);
     QCOMPARE(dialog->role(), QAccessible::Dialog);
@@ -1540,8 +1548,105 @@ void ShellTest::oneFramePerMessage() {
     window->control(IDOK)->setFocus();
     QTest::keyClick(window->focusWidget(), Qt::Key_Down);
     QCOMPARE(framesOf([&] { QTest::keyClick(window->focusWidget(), Qt::Key_Down); }), 2);
-    QCOMPARE(framesOf([&] { QTest::qWait(3 * ScrollBarWidget::kBlinkMs); }), 0);
+    QCOMPARE(framesOf([&] { QTest::qWait(3 * dlgcore::kBlinkMs); }), 0);
   });
+  dlg.DoModal();
+  QVERIFY(*ran);
+}
+
+// The ways something else takes the input while the down arrow of a bar is
+// held: the system menu (closed with Esc), the About box, another window.
+void ShellTest::somethingElseTakingTheInputEndsAHeldArrow_data() {
+  QTest::addColumn<int>("way");
+  QTest::newRow("the system menu by Shift+F10") << 0;
+  QTest::newRow("the About box") << 1;
+  QTest::newRow("another window activated") << 2;
+}
+
+void ShellTest::somethingElseTakingTheInputEndsAHeldArrow() {
+  QFETCH(int, way);
+  RecordingDlg dlg;
+  bool pressedAfter = true;
+  auto ran = WhenDialogOpens([&](DialogWindow* window) {
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    ScrollBarWidget* xy = Bar(window, IDC_ROT_XY);
+    const QPoint arrow = xy->PartRect(QStyle::SC_ScrollBarAddLine).center();
+    QTest::mousePress(xy, Qt::LeftButton, {}, arrow);
+    if (way == 0) {
+      QTimer::singleShot(50, [] {
+        if (QWidget* menu = QApplication::activePopupWidget()) QTest::keyClick(menu, Qt::Key_Escape);
+      });
+      QTest::keyClick(window->focusWidget(), Qt::Key_F10, Qt::ShiftModifier);
+    } else if (way == 1) {
+      auto about = WhenDialogOpens([](DialogWindow* box) { QTest::qWait(50); (void)box; });
+      dlg.SendMessage(WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
+      QVERIFY(*about);
+    } else {
+      QWidget other;
+      other.setWindowTitle(QStringLiteral("otra"));
+      other.show();
+      other.activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(&other));
+      QTest::qWait(50);
+    }
+    // Long after, with nothing held any more: no repeat came, and none comes.
+    QTest::qWait(dlgcore::kFirstRepeatMs + 4 * dlgcore::kRepeatMs);
+    QTest::mouseRelease(xy, Qt::LeftButton, {}, arrow);
+    QTest::qWait(2 * dlgcore::kRepeatMs);
+    pressedAfter = xy->model().pressed() != dlgcore::BarPart::kNone;
+  });
+  dlg.DoModal();
+  QVERIFY(*ran);
+  QVERIFY(!pressedAfter);
+  QCOMPARE(Codes(dlg.scrolls), (std::vector<UINT>{SB_LINEDOWN, SB_ENDSCROLL}));
+}
+
+void ShellTest::aKeyHeldIntoTheMenuEndsAndTheBarStillTakesThePointer() {
+  RecordingDlg dlg;
+  auto ran = WhenDialogOpens([&](DialogWindow* window) {
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(window->focusWidget(), Qt::Key_Down);  // Cerrar to the YZ bar
+    ScrollBarWidget* yz = Bar(window, IDC_ROT_YZ);
+    QCOMPARE(window->focusWidget(), static_cast<QWidget*>(yz));
+    QTest::keyPress(yz, Qt::Key_Down);
+    QTimer::singleShot(50, [] {
+      if (QWidget* menu = QApplication::activePopupWidget()) {
+        QTest::keyRelease(menu, Qt::Key_Down);  // released while the menu has the keys
+        QTest::keyClick(menu, Qt::Key_Escape);
+      }
+    });
+    QTest::keyClick(yz, Qt::Key_F10, Qt::ShiftModifier);
+    QTest::mouseClick(yz, Qt::LeftButton, {}, yz->PartRect(QStyle::SC_ScrollBarSubLine).center());
+  });
+  dlg.DoModal();
+  QVERIFY(*ran);
+  QCOMPARE(Codes(dlg.scrolls),
+           (std::vector<UINT>{SB_LINEDOWN, SB_ENDSCROLL, SB_LINEUP, SB_ENDSCROLL}));
+}
+
+// The core hit-tests each part where the style draws it, at every position.
+void ShellTest::barPartsWhereTheStyleDrawsThem() {
+  auto ran = WhenDialogOpens([&](DialogWindow* window) {
+    for (int id : {IDC_TRS, IDC_ROT_XY}) {
+      ScrollBarWidget* bar = Bar(window, id);
+      dlgcore::ScrollBar& model = bar->model();
+      const int minimum = model.minimum();
+      const int maximum = model.maximum();
+      QCOMPARE(model.ArrowLength(), bar->PartRect(QStyle::SC_ScrollBarSubLine).height());
+      QCOMPARE(bar->height() - model.ArrowLength(), bar->PartRect(QStyle::SC_ScrollBarAddLine).top());
+      for (int position = minimum; position <= maximum; position += 1 + (maximum - minimum) / 97) {
+        CScrollBar::FromHandle(qtfw::HandleOf(bar))->SetScrollPos(position);
+        const QRect thumb = bar->PartRect(QStyle::SC_ScrollBarSlider);
+        QVERIFY2(model.ThumbStart() == thumb.top() && model.ThumbLength() == thumb.height(),
+                 qPrintable(QStringLiteral("bar %1 at %2: core %3+%4, style %5+%6")
+                                .arg(id).arg(position).arg(model.ThumbStart()).arg(model.ThumbLength())
+                                .arg(thumb.top()).arg(thumb.height())));
+      }
+    }
+  });
+  CViewerDlg dlg;
   dlg.DoModal();
   QVERIFY(*ran);
 }

@@ -723,6 +723,121 @@ class DialogTest(BrowserCase):
         self.wait(lambda: self.script('return Module.hc.ended === true'), 'the end of the program')
 
 
+class TakenInputTest(BrowserCase):
+    """A gesture ends when something else takes the input: the system menu,
+    the About box, another tab; a held bar then repeats no more and takes the
+    pointer again. And the wheel and a flood of events stay bounded."""
+
+    def hold(self, x, y):
+        actions = self.pointer()
+        actions.pointer_action.move_to_location(int(x), int(y)).pointer_down()
+        actions.perform()
+
+    def release(self):
+        actions = self.pointer()
+        actions.pointer_action.pointer_up()
+        actions.perform()
+
+    def assertOneLineThenNothing(self, bar_id, start, name):
+        time.sleep(0.7)  # past the first repeat and more
+        self.settle()
+        self.assertEqual(self.position(bar_id), start + 4, name)
+        self.assertEqual(self.element('.scrollbar[data-id="%d"]' % bar_id).get_attribute('data-pressed'), '', name)
+        self.assertFrame(['scroll %d SB_LINEDOWN 0' % bar_id, 'scroll %d SB_ENDSCROLL 0' % bar_id], name)
+
+    def test_held_arrow_ends_when_the_menu_opens(self):
+        parts = bar_parts(self, 1003)
+        start = self.position(1003)
+        self.hold(parts['x'], parts['down'])
+        self.keys((Keys.SHIFT, Keys.F10))
+        self.release()
+        self.keys(Keys.ESCAPE)
+        self.assertOneLineThenNothing(1003, start, 'held arrow, then the menu')
+
+    def test_held_arrow_ends_when_the_about_box_opens(self):
+        parts = bar_parts(self, 1003)
+        start = self.position(1003)
+        self.hold(parts['x'], parts['down'])
+        self.keys((Keys.SHIFT, Keys.F10))  # the system menu, then its About item by its letter
+        self.keys('a')
+        self.wait(lambda: 'Acerca de orvix' in self.visible_windows(), 'the About box')
+        self.release()
+        self.keys(Keys.ESCAPE)
+        self.wait(lambda: 'Acerca de orvix' not in self.visible_windows(), 'the About box to close')
+        self.assertOneLineThenNothing(1003, start, 'held arrow, then About')
+
+    def test_held_arrow_ends_in_another_tab(self):
+        parts = bar_parts(self, 1003)
+        start = self.position(1003)
+        self.hold(parts['x'], parts['down'])
+        page = self.driver.current_window_handle
+        self.driver.switch_to.new_window('tab')
+        time.sleep(0.2)
+        self.driver.close()
+        self.driver.switch_to.window(page)
+        self.release()
+        self.assertOneLineThenNothing(1003, start, 'held arrow, then another tab')
+
+    def test_key_held_into_the_menu_leaves_the_bar_to_the_pointer(self):
+        self.keys(Keys.ARROW_DOWN)
+        self.assertEqual(self.focused(), 'YZ')
+        start = self.position(1000)
+        ActionChains(self.driver).key_down(Keys.ARROW_DOWN).perform()
+        self.keys((Keys.SHIFT, Keys.F10))
+        ActionChains(self.driver).key_up(Keys.ARROW_DOWN).perform()
+        self.keys(Keys.ESCAPE)
+        parts = bar_parts(self, 1000)
+        self.press(parts['x'], parts['up'])
+        self.settle()
+        self.assertEqual(self.position(1000), start)
+        self.assertFrame(['scroll 1000 SB_LINEDOWN 0', 'scroll 1000 SB_ENDSCROLL 0',
+                          'scroll 1000 SB_LINEUP 0', 'scroll 1000 SB_ENDSCROLL 0'], 'key, menu, then a click')
+
+    def wheel_pixels(self, bar_id, delta_y):
+        x, y = PointerTest.center(self, self.bar(bar_id))
+        self.driver.execute_cdp_cmd('Input.dispatchMouseEvent', {
+            'type': 'mouseWheel', 'x': x, 'y': y, 'deltaX': 0, 'deltaY': delta_y})
+
+    def test_wheel_events_summed_exactly_and_capped(self):
+        # Chromium's own wheel events (pixels), and how many lines each row turns.
+        rows = [('one event of 300 pixels is three notches', [300], 3),
+                ('one event of 1000 pixels is the ten an event takes', [1000], 10),
+                ('ten events of 99 pixels as their sum', [99] * 10, 9),
+                ('240 events of half a pixel add up', [0.5] * 240, 1)]
+        for name, deltas, lines in rows:
+            with self.subTest(name):
+                self.open()
+                start = self.position(1005)
+                for delta in deltas:
+                    self.wheel_pixels(1005, delta)
+                self.settle()
+                self.assertEqual(self.position(1005), start + 4 * lines, name)
+                self.assertFrame(['scroll 1005 SB_LINEDOWN 0', 'scroll 1005 SB_ENDSCROLL 0'] * lines, name)
+
+    def test_a_huge_line_mode_wheel_event_takes_ten_notches(self):
+        # Line and page modes do not come from Chromium's input on Linux; the
+        # page's listener gets one as the page would from such a device.
+        start = self.position(1005)
+        began = time.monotonic()
+        self.script('arguments[0].dispatchEvent(new WheelEvent("wheel", '
+                    '{deltaY: 3e5, deltaMode: 1, bubbles: true, cancelable: true}))', self.bar(1005))
+        self.settle()
+        self.assertLess(time.monotonic() - began, 5)
+        self.assertEqual(self.position(1005), start + 40)
+
+    def test_a_flood_of_posts_is_refused_not_fatal(self):
+        posted = self.script('const before = Module.hc.posted;'
+                             'for (let i = 0; i < 1000000; i++) Module.hc.postMessage(0, 0, null);'
+                             'return [Module.hc.posted - before, Module.hc.refused || 0];')
+        self.assertEqual(posted[0] + posted[1], 1000000)
+        self.assertGreater(posted[1], 0)
+        self.assertLessEqual(posted[0], 10000)
+        self.settle()
+        # The page goes on: a click still lands.
+        self.press(*PointerTest.center(self, self.button('Ambos')))
+        self.assertFrame(['click 1009'], 'after the flood')
+
+
 class AccessibilityTest(BrowserCase):
     def test_roles_and_names(self):
         bars = self.script('return Array.from(document.querySelectorAll("[role=scrollbar]")).map('
