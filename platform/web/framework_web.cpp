@@ -11,6 +11,7 @@
 #include "platform/resources/dialog_layout.h"
 #include "platform/resources/embedded.h"
 #include "platform/web/web_backend.h"
+#include "res/settings.h"
 
 extern "C" {
 // dom.js
@@ -32,6 +33,9 @@ void hc_frame_put(std::uintptr_t dialog, const std::uint32_t* pixels, int pixels
 void hc_menu_show(std::uintptr_t dialog, int x, int y, const char* items);
 void hc_set_icon(const std::uint8_t* rgba, int width, int height);
 void hc_program_ended();
+// The absolute form of an address relative to the page's own (UTF-8, at most
+// `size` bytes with the terminating zero).
+void hc_page_address(const char* relative, char* out, int size);
 double hc_now();
 // Suspends the program (Asyncify) until the page posts an event or `timeout`
 // milliseconds pass (never, when negative).
@@ -98,6 +102,22 @@ Window* g_top = nullptr;
 int g_handled = 0;  // events taken from the queue, for the page to see the program idle
 
 std::uintptr_t NewHandle() { return g_nextHandle++; }
+
+// A home address without a scheme names a file of the site ("laboratorio/
+// index.html"); a text that names it shows it as the browser resolves it
+// against the page, an absolute address that a reader can copy and open
+// anywhere.
+std::string WithPageAddress(std::string text) {
+  static const std::string relative = HYPERCUBE_HOME_URL;
+  const std::size_t colon = relative.find(':');
+  if (relative.empty() || (colon != std::string::npos && colon < relative.find('/'))) return text;
+  const std::size_t at = text.find(relative);
+  if (at == std::string::npos) return text;
+  char absolute[2048] = {};
+  hc_page_address(relative.c_str(), absolute, sizeof absolute);
+  if (absolute[0] == '\0') return text;
+  return text.replace(at, relative.size(), absolute);
+}
 
 const resources::ResourceFile& Resources() { return resources::EmbeddedResources(); }
 
@@ -616,6 +636,11 @@ std::deque<Event>& Queue() {
   return queue;
 }
 
+void DropQueuedEvents() {
+  g_handled += static_cast<int>(Queue().size());
+  Queue().clear();
+}
+
 }  // namespace webfw
 
 using webfw::Control;
@@ -627,6 +652,10 @@ using webfw::WindowOf;
 // The page's way in: one event for the queue.
 extern "C" EMSCRIPTEN_KEEPALIVE void hc_post(int kind, double a, double b, double c, double d,
                                              double time) {
+#ifndef HYPERCUBE_TEST_HOOK
+  // Only a test build takes messages no real input makes.
+  if (kind == static_cast<int>(webfw::EventKind::kMessage)) return;
+#endif
   webfw::Queue().push_back(webfw::Event{static_cast<webfw::EventKind>(kind), a, b, c, d, time});
 }
 
@@ -679,7 +708,7 @@ CWnd* CWnd::GetDlgItem(int id) const {
 }
 
 void CWnd::SetWindowText(const char* text) {
-  const std::string value = text != nullptr ? text : "";
+  const std::string value = webfw::WithPageAddress(text != nullptr ? text : "");
   if (Control* control = ControlOf(m_hWnd)) {
     control->text = value;
     hc_control_set_text(control->handle, value.c_str());

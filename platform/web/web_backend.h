@@ -110,7 +110,8 @@ enum class EventKind : int {
   kMenuChoice = 8,   // a: window handle, b: command, 0 when dismissed
   kClose = 9,        // a: window handle (the caption's close box)
   kFocus = 10,       // a: control handle (a press gave it the focus)
-  kMessage = 11,     // a: message, b: wParam, c: control id for lParam, d: 1 when c names one
+  kMessage = 11,     // a: message, b: wParam, c: control id for lParam, d: 1 when c names one;
+                     // test builds only (HYPERCUBE_TEST_HOOK), dropped by any other
   kWheel = 12,       // a: bar handle, b: delta, 120 a notch, positive towards the user
 };
 
@@ -121,5 +122,7 @@ struct Event {
 };
 
 std::deque<Event>& Queue();
+// Empties the queue, as events taken, for the page to see the program idle.
+void DropQueuedEvents();
 
 }  // namespace webfw

@@ -9,7 +9,6 @@ contact line as the build set them), WEB_TEST_OUT (where
 mismatching frames are written; default a temporary folder)."""
 import base64
 import functools
-import http.server
 import os
 import re
 import shutil
@@ -19,6 +18,7 @@ import tempfile
 import threading
 import time
 import unittest
+import urllib.parse
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
@@ -30,7 +30,9 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'scripts'))
 import png  # noqa: E402
+import serve  # noqa: E402
 
 SITE, RENDER, SCENARIOS, FIXTURE = sys.argv[1:5]
 del sys.argv[1:5]
@@ -46,16 +48,19 @@ TRS = 1008
 BUTTONS = {'Proyección': 1002, 'Sección': 1007, 'Ambos': 1009, 'Inicializar': 1010}
 
 
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
-    def log_message(self, *args):
-        pass
-
-
-def start_server():
-    handler = functools.partial(QuietHandler, directory=SITE)
-    server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
+def start_server(folder=None):
+    """The site on the server that `./run web` starts (scripts/serve.py), on a free port."""
+    server = serve.make_server(folder or SITE, 0, quiet=True)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
+
+
+def page_home_url(base):
+    """The help text's address as the page shows it: a home address without a
+    scheme names the site's own page, resolved against the page's address."""
+    if re.match(r'[a-zA-Z][a-zA-Z0-9+.-]*:', HOME_URL):
+        return HOME_URL
+    return urllib.parse.urljoin(base, HOME_URL)
 
 
 def start_browser(extra=()):
@@ -383,7 +388,7 @@ class PointerTest(BrowserCase):
         self.press(*self.center(self.button('Cerrar')))
         self.wait(lambda: self.script('return Module.hc.ended === true'), 'the end of the program')
         self.assertEqual(self.visible_windows(), [])
-        status = self.element('#status')
+        status = self.element('#ended')
         self.assertTrue(status.is_displayed())
         self.assertIn('El programa ha terminado', status.text)
 
@@ -564,7 +569,7 @@ class DialogTest(BrowserCase):
 
     def test_instructions(self):
         with open(FIXTURE, encoding='utf-8') as f:
-            expected = f.read().replace('@HOME_URL@', HOME_URL)
+            expected = f.read().replace('@HOME_URL@', page_home_url(self.base))
         closers = [('Cerrar button', lambda: self.press(*PointerTest.center(self, self.button('Cerrar')))),
                    ('Escape', lambda: self.keys(Keys.ESCAPE)),
                    ('close box', lambda: self.press(*PointerTest.center(
@@ -610,9 +615,10 @@ class DialogTest(BrowserCase):
             return [lines.map(l => [l[0], l.length > 1]), overflow];""", element)
 
     def test_instructions_lines_wrap_as_win32(self):
+        home_url = page_home_url(self.base)
         with open(FIXTURE, encoding='utf-8') as f:
-            help_text = f.read().replace('@HOME_URL@', HOME_URL).rstrip('\n')
-        self.assertIn(HOME_URL, help_text)
+            help_text = f.read().replace('@HOME_URL@', home_url).rstrip('\n')
+        self.assertIn(home_url, help_text)
         self.press(*PointerTest.center(self, self.button('Instrucciones')))
         self.settle()
         static = self.element('.window[aria-label="INSTRUCCIONES"] .static')
@@ -632,7 +638,7 @@ class DialogTest(BrowserCase):
                 self.assertFalse(line.rstrip(' ').endswith(('/', '-')), 'broken after "/" or "-"')
                 self.assertTrue(line.endswith(' ') or ' ' not in line.strip(' '), 'broken inside a word')
         # The address stays whole on one line.
-        self.assertTrue(any(HOME_URL in line for line in lines), HOME_URL)
+        self.assertTrue(any(home_url in line for line in lines), home_url)
 
     def test_static_text_wrapping(self):
         # A static text of the page given a text and a width: the width is that of
@@ -643,7 +649,8 @@ class DialogTest(BrowserCase):
             ('never after a slash', 'ver http://www.example.org/hipercubo la', 'http://www.example.org/hipercubo',
              ['ver', 'http://www.example.org/hipercubo', 'la']),
             ('never after a hyphen', 'uno dos-tres', 'uno dos-', ['uno', 'dos-tres']),
-            ('the address stays whole', 'ver %s la' % HOME_URL, HOME_URL, ['ver', HOME_URL, 'la']),
+            ('the address stays whole', 'ver %s la' % page_home_url(self.base), page_home_url(self.base),
+             ['ver', page_home_url(self.base), 'la']),
             ('a word longer than the line breaks where it overflows', '0123456789012 34', '01234',
              ['01234', '56789', '012', '34']),
             ('line feeds always break', 'a\nb c', 'a b c', ['a', 'b c']),
