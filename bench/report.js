@@ -154,6 +154,21 @@ timed('Qt window: application to first frame', 'Window_StartToFirstFrame');
 timed('Web page: RenderFrame in WebAssembly', 'Web_RenderFrame');
 paired('Web page: scroll event to new canvas pixels', 'Web_ScrollToCanvas',
        {target: 3, kind: 'max', ratioOf: '× RenderFrame'});
+{
+  const site = run('Web_SiteWeightGzip');
+  const bytes = site ? site.bytes : undefined;
+  absolute('Web site: every file the service worker keeps, gzipped (font apart)', 'Web_SiteWeightGzip', bytes,
+           bytes === undefined ? 'not measured' : `${(bytes / 1024).toFixed(1)} KB`, 400 * 1024, '≤ 400 KB');
+  const phone = [
+    ['Phone, CPU ÷ 4: first visit, navigation to first frame', 'Web_PhoneFirstFrame', 1e9, '≤ 1 s'],
+    ['Phone, CPU ÷ 4: tap on an arrow to new canvas pixels', 'Web_PhoneTapToCanvas', 16e6, '≤ 16 ms'],
+    ['Phone, CPU ÷ 4: repeat visit offline to first frame', 'Web_PhoneOfflineFirstFrame', 1e9, '≤ 1 s'],
+  ];
+  for (const [label, name, target, text] of phone) {
+    const r = run(name);
+    absolute(label, name, r ? r.ns : undefined, formatTime(r ? r.ns : undefined), target, text);
+  }
+}
 memory('Peak resident size, viewer', 'Memory_Viewer', 'Memory_BareDialog', 1.2);
 memory('Peak resident size, bare Qt dialog', 'Memory_BareDialog', 'Memory_BareDialog');
 memory('Peak resident size, bare dialog + 1 label', 'Memory_BareDialogWithText', 'Memory_BareDialog');

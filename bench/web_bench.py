@@ -1,8 +1,12 @@
 """The browser figures of ./bench/run, in headless Chromium on this machine:
-the page's weight (.wasm + .js gzipped, the font apart), the first frame on
-the canvas after navigation starts, and a scroll event (a real press on the XY
-bar's arrow) to the new pixels on the canvas, timed in the page in turns with
-RenderFrame in WebAssembly (bench/web/render_bench.cpp) in the same page.
+the page's weight (.wasm + .js gzipped, the font apart, and the whole site
+that the service worker keeps), the first frame on the canvas after
+navigation starts, and a scroll event (a real press on the XY bar's arrow) to
+the new pixels on the canvas, timed in the page in turns with RenderFrame in
+WebAssembly (bench/web/render_bench.cpp) in the same page; then on a phone
+(390 x 844, touch, CPU slowed 4 x by DevTools): a first visit to the first
+frame, a tap on an arrow to the new pixels, and a visit offline, from the
+service worker's cache, to the first frame.
 
 Usage: web_bench.py SITE_DIR RENDER_BENCH_DIR OUTPUT.json REPETITIONS
 Writes Google Benchmark's JSON layout (median aggregates) for bench/report.js."""
@@ -128,6 +132,87 @@ try:
     benchmarks.append(run('Web_RenderFrame', statistics.median(frames) * 1e6))
     benchmarks.append(run('Web_ScrollToCanvas', statistics.median(latencies) * 1e6,
                           first_ns=statistics.median(latencies) * 1e6, ratio=statistics.median(ratios)))
+
+    # Every file the service worker keeps (the whole site), the font apart.
+    site_weight = 0
+    for folder, _, names in os.walk(site):
+        for name in names:
+            path = os.path.join(folder, name)
+            if os.path.relpath(path, site).startswith('fonts' + os.sep + 'LiberationSans'):
+                continue
+            with open(path, 'rb') as f:
+                site_weight += len(gzip.compress(f.read(), 9))
+    benchmarks.append(run('Web_SiteWeightGzip', 0, bytes=site_weight))
+
+    # A phone: 390 x 844 CSS pixels at 3 device pixels each, touch, and the
+    # CPU slowed 4 times.
+    driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
+        'width': 390, 'height': 844, 'deviceScaleFactor': 3, 'mobile': True})
+    driver.execute_cdp_cmd('Emulation.setTouchEmulationEnabled', {'enabled': True, 'maxTouchPoints': 5})
+    driver.execute_cdp_cmd('Emulation.setCPUThrottlingRate', {'rate': 4})
+    origin = base.rstrip('/')
+
+    # A first visit: nothing cached, no service worker yet.
+    firsts = []
+    for _ in range(repetitions):
+        driver.get('about:blank')
+        driver.execute_cdp_cmd('Storage.clearDataForOrigin', {
+            'origin': origin, 'storageTypes': 'service_workers,cache_storage'})
+        driver.get(base)
+        wait('!!(window.Module && Module.hc && Module.hc.firstFrameAt !== null)', 30)
+        firsts.append(driver.execute_script('return Module.hc.firstFrameAt'))
+    benchmarks.append(run('Web_PhoneFirstFrame', statistics.median(firsts) * 1e6))
+
+    # A tap on the XY bar's arrows (down, then up) to the end of the
+    # putImageData of its frame, from the time the touch event was made.
+    wait('!!(window.Module && Module.hc && Module.hc.frames > 0 && Module.hc.idle())', 30)
+    driver.execute_script("""
+      window.benchStart = null; window.benchLatencies = [];
+      document.addEventListener('pointerdown', e => { window.benchStart = e.timeStamp; }, true);
+      const put = Module.hc.framePut;
+      Module.hc.framePut = function () {
+        put.apply(this, arguments);
+        if (window.benchStart !== null) {
+          window.benchLatencies.push(performance.now() - window.benchStart);
+          window.benchStart = null;
+        }
+      };""")
+    rect = driver.execute_script('const r = document.querySelector(\'.scrollbar[data-id="1003"]\').getBoundingClientRect();'
+                                 'const a = document.querySelector(\'.scrollbar[data-id="1003"] .arrow.up\').getBoundingClientRect();'
+                                 'return [r.left, r.top, r.width, r.height, a.height];')
+    x = rect[0] + rect[2] / 2
+    ys = [rect[1] + rect[3] - rect[4] / 2, rect[1] + rect[4] / 2]
+    taps = []
+    for i in range(20 + max(repetitions, 20) * 2):
+        point = [{'x': x, 'y': ys[i % 2], 'radiusX': 1, 'radiusY': 1, 'force': 1, 'id': 1}]
+        driver.execute_cdp_cmd('Input.dispatchTouchEvent', {'type': 'touchStart', 'touchPoints': point})
+        driver.execute_cdp_cmd('Input.dispatchTouchEvent', {'type': 'touchEnd', 'touchPoints': []})
+        wait('Module.hc.idle() && window.benchStart === null', 30)
+        if i >= 20:
+            taps.append(driver.execute_script('return window.benchLatencies[window.benchLatencies.length - 1]'))
+    benchmarks.append(run('Web_PhoneTapToCanvas', statistics.median(taps) * 1e6))
+
+    # A second visit with the network off: the service worker's cache alone.
+    driver.set_script_timeout(30)
+    driver.execute_async_script('const done = arguments[arguments.length - 1];'
+                                'navigator.serviceWorker.ready.then(r => { const w = r.active;'
+                                ' if (w.state === "activated") return done();'
+                                ' w.addEventListener("statechange", () => { if (w.state === "activated") done(); }); });')
+    driver.execute_cdp_cmd('Network.enable', {})
+    driver.execute_cdp_cmd('Network.emulateNetworkConditions', {
+        'offline': True, 'latency': 0, 'downloadThroughput': -1, 'uploadThroughput': -1})
+    offline = []
+    for _ in range(repetitions):
+        driver.get('about:blank')
+        driver.get(base)
+        wait('!!(window.Module && Module.hc && Module.hc.firstFrameAt !== null)', 30)
+        if not driver.execute_script('return !!navigator.serviceWorker.controller'):
+            raise RuntimeError('the offline visit was not served by the service worker')
+        offline.append(driver.execute_script('return Module.hc.firstFrameAt'))
+    benchmarks.append(run('Web_PhoneOfflineFirstFrame', statistics.median(offline) * 1e6))
+    driver.execute_cdp_cmd('Network.emulateNetworkConditions', {
+        'offline': False, 'latency': 0, 'downloadThroughput': -1, 'uploadThroughput': -1})
+    driver.execute_cdp_cmd('Emulation.setCPUThrottlingRate', {'rate': 1})
 
     with open(output, 'w') as f:
         json.dump({'context': {'browser': driver.capabilities.get('browserVersion')}, 'benchmarks': benchmarks}, f,

@@ -5,7 +5,8 @@
 # Wine suite's scenario files and real pointer and key input. Exits non-zero
 # on any failure.
 #
-# Environment: BUILD_WEB (default build-web), BUILD_LINUX (default build, where
+# Environment: BUILD_WEB (default build-web; the site as shipped is built in
+# BUILD_WEB-shipped), BUILD_LINUX (default build, where
 # hypercube-render is built when missing), JOBS, WEB_TEST_OUT (where frames
 # that differ are written).
 set -euo pipefail
@@ -16,11 +17,17 @@ linux_build="$(realpath -m "${BUILD_LINUX:-build}")"
 # Emscripten's tools run on a Node.js that does not see Debian's node-acorn.
 export NODE_PATH=/usr/share/nodejs
 
-echo "-- web build: $web_build"
-cmake --preset web -B "$web_build" >/dev/null
+# The suite drives the page through the test build's way in (HYPERCUBE_TEST_HOOK);
+# the site as shipped, without it, is built beside it and checked too.
+echo "-- web build (test build): $web_build"
+cmake --preset web -B "$web_build" -DHYPERCUBE_TEST_HOOK=ON >/dev/null
 cmake --build "$web_build" -j "$jobs"
 echo "-- who includes whom, in this build"
 /usr/bin/python3 tests/layers/include_rules.py . "$web_build"
+shipped_build="$web_build-shipped"
+echo "-- web build (the site as shipped): $shipped_build"
+cmake --preset web -B "$shipped_build" -DHYPERCUBE_TEST_HOOK=OFF >/dev/null
+cmake --build "$shipped_build" --target site -j "$jobs"
 
 if [[ ! -f "$linux_build/CMakeCache.txt" ]]; then
   cmake --preset default -B "$linux_build" >/dev/null
@@ -57,7 +64,10 @@ for row in "${refusals[@]}"; do
   fi
 done
 
+echo "-- the local server (scripts/serve.py, ./run web)"
+/usr/bin/python3 tests/web/serve_test.py "$web_build/www"
+
 echo "-- headless Chromium"
-HOME_URL="$home_url" CONTACT="$contact" \
+HOME_URL="$home_url" CONTACT="$contact" SHIPPED_SITE="$shipped_build/www" \
   /usr/bin/python3 tests/web/browser_test.py "$web_build/www" "$linux_build/bin/hypercube-render" \
   tests/wine/scenarios tests/fixtures/instructions.txt

@@ -30,6 +30,16 @@ mergeInto(LibraryManager.library, {
     Module.hc.setIcon(HEAPU8.slice(rgba, rgba + width * height * 4), width, height);
   },
   hc_program_ended: function () { Module.hc.programEnded(); },
+  hc_page_address: function (relative, out, size) {
+    let address = '';
+    try {
+      address = new URL(UTF8ToString(relative), document.baseURI).href;
+    } catch (e) {
+      address = '';
+    }
+    if (lengthBytesUTF8(address) >= size) address = '';
+    stringToUTF8(address, out, size);
+  },
   hc_now: function () { return performance.now(); },
   hc_wait__deps: ['$Asyncify'],
   hc_wait: function (timeout, handled) {

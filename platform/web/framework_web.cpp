@@ -10,6 +10,7 @@
 
 #include "platform/resources/embedded.h"
 #include "platform/web/web_backend.h"
+#include "res/settings.h"
 
 extern "C" {
 // dom.js
@@ -31,6 +32,9 @@ void hc_frame_put(std::uintptr_t dialog, const std::uint32_t* pixels, int pixels
 void hc_menu_show(std::uintptr_t dialog, int x, int y, const char* items);
 void hc_set_icon(const std::uint8_t* rgba, int width, int height);
 void hc_program_ended();
+// The absolute form of an address relative to the page's own (UTF-8, at most
+// `size` bytes with the terminating zero).
+void hc_page_address(const char* relative, char* out, int size);
 double hc_now();
 // Suspends the program (Asyncify) until the page posts an event or `timeout`
 // milliseconds pass (never, when negative).
@@ -359,7 +363,7 @@ void Dispatch(const Event& event) {
 void ShowPageIcon(UINT id) {
   try {
     const auto group = Resources().iconGroup(static_cast<std::uint16_t>(id));
-    if (const resources::IconImage* image = resources::IconImageFor(group)) {
+    if (const resources::IconImage* image = dlgcore::IconImageOf(group)) {
       std::vector<std::uint8_t> rgba;
       ToRgba(image->pixels, rgba);
       hc_set_icon(rgba.data(), image->pixels.width, image->pixels.height);
@@ -367,6 +371,22 @@ void ShowPageIcon(UINT id) {
   } catch (const resources::ResourceError& error) {
     std::fprintf(stderr, "hypercube: %s\n", error.what());
   }
+}
+
+// A home address without a scheme names a file of the site ("laboratorio/
+// index.html"); a text that names it shows it as the browser resolves it
+// against the page, an absolute address that a reader can copy and open
+// anywhere.
+std::string WithPageAddress(std::string text) {
+  static const std::string relative = HYPERCUBE_HOME_URL;
+  const std::size_t colon = relative.find(':');
+  if (relative.empty() || (colon != std::string::npos && colon < relative.find('/'))) return text;
+  const std::size_t at = text.find(relative);
+  if (at == std::string::npos) return text;
+  char absolute[2048] = {};
+  hc_page_address(relative.c_str(), absolute, sizeof absolute);
+  if (absolute[0] == '\0') return text;
+  return text.replace(at, relative.size(), absolute);
 }
 
 }  // namespace
@@ -379,7 +399,7 @@ Window::Window(CDialog& dialog, UINT templateId)
 
 void Window::TextChanged(Control* control) {
   if (control != nullptr) {
-    hc_control_set_text(Id(control->handle), control->Shown().c_str());
+    hc_control_set_text(Id(control->handle), WithPageAddress(control->Shown()).c_str());
   } else {
     hc_dialog_set_caption(Id(core.handle()), core.caption().c_str());
   }
@@ -397,6 +417,11 @@ std::deque<Event>& Queue() {
   return queue;
 }
 
+void DropQueuedEvents() {
+  g_handled += static_cast<int>(Queue().size());
+  Queue().clear();
+}
+
 }  // namespace webfw
 
 using webfw::Window;
@@ -406,6 +431,10 @@ using webfw::WindowOf;
 // the event is refused.
 extern "C" EMSCRIPTEN_KEEPALIVE int hc_post(int kind, double a, double b, double c, double d,
                                             double time) {
+#ifndef HYPERCUBE_TEST_HOOK
+  // Only a test build takes messages no real input makes.
+  if (kind == static_cast<int>(webfw::EventKind::kMessage)) return 0;
+#endif
   if (webfw::Queue().size() >= dlgcore::kPostedMessageLimit) return 0;
   webfw::Queue().push_back(webfw::Event{static_cast<webfw::EventKind>(kind), a, b, c, d, time});
   return 1;

@@ -51,11 +51,11 @@ var Module = typeof Module !== 'undefined' ? Module : {};
       resume();
     }
   }
-  // For tests and tools: a message posted to the topmost dialog; `senderId`
-  // names the control whose handle goes in lParam, or null for none.
-  hc.postMessage = function (message, wParam, senderId) {
-    post(MESSAGE, message, wParam, senderId === null ? 0 : senderId, senderId === null ? 0 : 1);
-  };
+  // For the page's other scripts (page_around.js, and test_hook.js in test
+  // builds); none of them is reachable from outside the program's script.
+  hc.post = post;
+  hc.MESSAGE = MESSAGE;
+  hc.BAR_DOWN = BAR_DOWN;
   // True when the program has taken every posted event and waits for more.
   hc.idle = function () { return !running || (hc.waiting && hc.handled === hc.posted); };
 
@@ -85,9 +85,20 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   function shown(text) { return text.replace(/ /g, '\u2004'); }
   // A static text wraps at spaces and line feeds only, as Win32's does: its spaces
   // stay U+0020 (widened by the style sheet) so that those at a break hang past
-  // the edge instead of pushing the word that fits to the next line, and a word
-  // joiner after each "-" and "/" keeps the browser from breaking there.
-  function shownStatic(text) { return text.replace(/([-\/])/g, '$1\u2060'); }
+  // the edge instead of pushing the word that fits to the next line. Each "-"
+  // and "/" sits in an element of its own whose generated content, a word
+  // joiner, keeps the browser from breaking after it; generated content is
+  // neither selected nor copied, so the text copied is the program's own.
+  function setStaticText(element, text) {
+    element.textContent = '';
+    for (const piece of text.split(/([-\/])/)) {
+      if (piece === '-' || piece === '/') {
+        el('span', 'nobreak', element).textContent = piece;
+      } else if (piece) {
+        element.appendChild(document.createTextNode(piece));
+      }
+    }
+  }
   function stripMnemonic(text) { return text.replace(/&(&?)/g, '$1'); }
   function desktop() { return document.getElementById('hypercube') || document.body; }
   function el(tag, className, parent) {
@@ -202,7 +213,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     } else if (kind === STATIC) {
       e = el('div', 'static');
       e.tabIndex = -1;
-      e.textContent = shownStatic(text);
+      setStaticText(e, text);
       e.dataset.text = text;
     } else if (kind === IMAGE) {
       e = el('canvas', 'image');
@@ -216,16 +227,28 @@ var Module = typeof Module !== 'undefined' ? Module : {};
       el('div', 'arrow up', e);
       el('div', 'thumb', e);
       el('div', 'arrow down', e);
+      // A finger's press anywhere in the bar's column is the bar's (see
+      // page_around.js): for a touch, the point stays within the bar's width
+      // for the whole gesture, so a held arrow keeps repeating under a finger
+      // that lies beside it.
+      const barPoint = function (ev) {
+        const p = localPoint(e, ev);
+        if (ev.pointerType === 'touch') p[0] = Math.min(Math.max(p[0], 0), e.offsetWidth - 1);
+        return p;
+      };
+      e.hcPress = function (ev) {
+        e.setPointerCapture(ev.pointerId);
+        const p = barPoint(ev);
+        post(BAR_DOWN, handle, p[0], p[1]);
+      };
       e.addEventListener('pointerdown', function (ev) {
         if (ev.pointerType === 'mouse' && ev.button !== 0) return;
         ev.preventDefault();
-        e.setPointerCapture(ev.pointerId);
-        const p = localPoint(e, ev);
-        post(BAR_DOWN, handle, p[0], p[1]);
+        e.hcPress(ev);
       });
       e.addEventListener('pointermove', function (ev) {
         if (!e.hasPointerCapture(ev.pointerId)) return;
-        const p = localPoint(e, ev);
+        const p = barPoint(ev);
         post(BAR_MOVE, handle, p[0], p[1]);
       });
       const release = function (ev) {
@@ -263,7 +286,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     const e = controls.get(handle);
     if (!e) return;
     if (e.classList.contains('static')) {
-      e.textContent = shownStatic(text);
+      setStaticText(e, text);
       e.dataset.text = text;
     } else if (e.classList.contains('group')) {
       e.firstChild.textContent = shown(stripMnemonic(text));
@@ -440,19 +463,10 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   window.addEventListener('keydown', function (e) { keyEvent(KEY_DOWN, e); }, true);
   window.addEventListener('keyup', function (e) { keyEvent(KEY_UP, e); }, true);
 
-  hc.setIcon = function (rgba, width, height) {
-    const canvas = document.createElement('canvas');
-    canvas.width = width;
-    canvas.height = height;
-    canvas.getContext('2d').putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);
-    let link = document.querySelector('link[rel="icon"]');
-    if (!link) {
-      link = document.createElement('link');
-      link.rel = 'icon';
-      document.head.appendChild(link);
-    }
-    link.href = canvas.toDataURL('image/png');
-  };
+  // The page's icon is the site's favicon, drawn by the same generator as the
+  // program's icon; a picture made here would be a data: address, which the
+  // page's Content-Security-Policy refuses.
+  hc.setIcon = function () {};
 
   hc.programEnded = function () {
     running = false;
@@ -460,11 +474,16 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     for (const w of windows.values()) w.element.remove();
     windows.clear();
     controls.clear();
-    const status = document.getElementById('status');
-    if (status) {
-      status.hidden = false;
-      status.textContent = 'El programa ha terminado. Vuelva a cargar la página para abrirlo de nuevo.';
-    }
     hc.ended = true;
+    if (hc.onEnded) hc.onEnded();
+  };
+
+  // The program again from its start, in this page: what it loaded is still
+  // here, so nothing is fetched.
+  hc.restart = function () {
+    if (running) return;
+    running = true;
+    hc.ended = false;
+    Module._hc_restart();
   };
 })();

@@ -77,7 +77,8 @@ enum class EventKind : int {
   kMenuChoice = 8,   // a: window handle, b: command, 0 when dismissed
   kClose = 9,        // a: window handle (the caption's close box)
   kFocus = 10,       // a: control handle (a press gave it the focus)
-  kMessage = 11,     // a: message, b: wParam, c: control id for lParam, d: 1 when c names one
+  kMessage = 11,     // a: message, b: wParam, c: control id for lParam, d: 1 when c names one;
+                     // test builds only (HYPERCUBE_TEST_HOOK), dropped by any other
   kWheel = 12,       // a: bar handle, b: the page's deltaY, c: its deltaMode
   kCancel = 13,      // the page was hidden or lost the focus
 };
@@ -89,5 +90,7 @@ struct Event {
 };
 
 std::deque<Event>& Queue();
+// Empties the queue, as events taken, for the page to see the program idle.
+void DropQueuedEvents();
 
 }  // namespace webfw

@@ -5,11 +5,11 @@ frame for the same messages: 0 differing pixels.
 
 Usage: browser_test.py SITE_DIR HYPERCUBE_RENDER SCENARIO_DIR FIXTURE [unittest args]
 Environment: HOME_URL and CONTACT (the help text's address and the About box's
-contact line as the build set them), WEB_TEST_OUT (where
+contact line as the build set them), SHIPPED_SITE (the site as shipped, built
+without the test hook), WEB_TEST_OUT (where
 mismatching frames are written; default a temporary folder)."""
 import base64
 import functools
-import http.server
 import os
 import re
 import shutil
@@ -19,6 +19,7 @@ import tempfile
 import threading
 import time
 import unittest
+import urllib.parse
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
@@ -30,11 +31,14 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'scripts'))
 import png  # noqa: E402
+import serve  # noqa: E402
 
 SITE, RENDER, SCENARIOS, FIXTURE = sys.argv[1:5]
 del sys.argv[1:5]
 HOME_URL = os.environ['HOME_URL']
+SHIPPED_SITE = os.environ.get('SHIPPED_SITE')  # the site as shipped, without the test hook
 CONTACT = os.environ['CONTACT']
 OUT = os.environ.get('WEB_TEST_OUT') or tempfile.mkdtemp(prefix='web-test-')
 
@@ -46,19 +50,22 @@ TRS = 1008
 BUTTONS = {'Proyección': 1002, 'Sección': 1007, 'Ambos': 1009, 'Inicializar': 1010}
 
 
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
-    def log_message(self, *args):
-        pass
-
-
-def start_server():
-    handler = functools.partial(QuietHandler, directory=SITE)
-    server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
+def start_server(folder=None):
+    """The site on the server that `./run web` starts (scripts/serve.py), on a free port."""
+    server = serve.make_server(folder or SITE, 0, quiet=True)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
 
 
-def start_browser(extra=()):
+def page_home_url(base):
+    """The help text's address as the page shows it: a home address without a
+    scheme names the site's own page, resolved against the page's address."""
+    if re.match(r'[a-zA-Z][a-zA-Z0-9+.-]*:', HOME_URL):
+        return HOME_URL
+    return urllib.parse.urljoin(base, HOME_URL)
+
+
+def start_browser(extra=(), without=()):
     options = webdriver.ChromeOptions()
     options.binary_location = '/usr/bin/chromium'
     profile = tempfile.mkdtemp(prefix='web-test-profile-')
@@ -67,7 +74,7 @@ def start_browser(extra=()):
                  '--window-size=1000,800']
     if os.geteuid() == 0:
         arguments.append('--no-sandbox')
-    for argument in arguments + list(extra):
+    for argument in [a for a in arguments if a not in without] + list(extra):
         options.add_argument(argument)
     options.set_capability('goog:loggingPrefs', {'browser': 'ALL', 'performance': 'ALL'})
     driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
@@ -113,12 +120,14 @@ def expected_frame(events):
 
 class BrowserCase(unittest.TestCase):
     extra_arguments = ()
+    left_out_arguments = ()
+    site = None  # the folder served; the test build's site when None
 
     @classmethod
     def setUpClass(cls):
-        cls.server = start_server()
+        cls.server = start_server(cls.site)
         cls.base = 'http://127.0.0.1:%d/' % cls.server.server_address[1]
-        cls.driver, cls.profile = start_browser(cls.extra_arguments)
+        cls.driver, cls.profile = start_browser(cls.extra_arguments, cls.left_out_arguments)
 
     @classmethod
     def tearDownClass(cls):
@@ -383,7 +392,7 @@ class PointerTest(BrowserCase):
         self.press(*self.center(self.button('Cerrar')))
         self.wait(lambda: self.script('return Module.hc.ended === true'), 'the end of the program')
         self.assertEqual(self.visible_windows(), [])
-        status = self.element('#status')
+        status = self.element('#ended')
         self.assertTrue(status.is_displayed())
         self.assertIn('El programa ha terminado', status.text)
 
@@ -564,7 +573,7 @@ class DialogTest(BrowserCase):
 
     def test_instructions(self):
         with open(FIXTURE, encoding='utf-8') as f:
-            expected = f.read().replace('@HOME_URL@', HOME_URL)
+            expected = f.read().replace('@HOME_URL@', page_home_url(self.base))
         closers = [('Cerrar button', lambda: self.press(*PointerTest.center(self, self.button('Cerrar')))),
                    ('Escape', lambda: self.keys(Keys.ESCAPE)),
                    ('close box', lambda: self.press(*PointerTest.center(
@@ -610,9 +619,10 @@ class DialogTest(BrowserCase):
             return [lines.map(l => [l[0], l.length > 1]), overflow];""", element)
 
     def test_instructions_lines_wrap_as_win32(self):
+        home_url = page_home_url(self.base)
         with open(FIXTURE, encoding='utf-8') as f:
-            help_text = f.read().replace('@HOME_URL@', HOME_URL).rstrip('\n')
-        self.assertIn(HOME_URL, help_text)
+            help_text = f.read().replace('@HOME_URL@', home_url).rstrip('\n')
+        self.assertIn(home_url, help_text)
         self.press(*PointerTest.center(self, self.button('Instrucciones')))
         self.settle()
         static = self.element('.window[aria-label="INSTRUCCIONES"] .static')
@@ -632,7 +642,7 @@ class DialogTest(BrowserCase):
                 self.assertFalse(line.rstrip(' ').endswith(('/', '-')), 'broken after "/" or "-"')
                 self.assertTrue(line.endswith(' ') or ' ' not in line.strip(' '), 'broken inside a word')
         # The address stays whole on one line.
-        self.assertTrue(any(HOME_URL in line for line in lines), HOME_URL)
+        self.assertTrue(any(home_url in line for line in lines), home_url)
 
     def test_static_text_wrapping(self):
         # A static text of the page given a text and a width: the width is that of
@@ -643,7 +653,8 @@ class DialogTest(BrowserCase):
             ('never after a slash', 'ver http://www.example.org/hipercubo la', 'http://www.example.org/hipercubo',
              ['ver', 'http://www.example.org/hipercubo', 'la']),
             ('never after a hyphen', 'uno dos-tres', 'uno dos-', ['uno', 'dos-tres']),
-            ('the address stays whole', 'ver %s la' % HOME_URL, HOME_URL, ['ver', HOME_URL, 'la']),
+            ('the address stays whole', 'ver %s la' % page_home_url(self.base), page_home_url(self.base),
+             ['ver', page_home_url(self.base), 'la']),
             ('a word longer than the line breaks where it overflows', '0123456789012 34', '01234',
              ['01234', '56789', '012', '34']),
             ('line feeds always break', 'a\nb c', 'a b c', ['a', 'b c']),
@@ -965,6 +976,447 @@ class PageZoomTest(BrowserCase):
                 finally:
                     self.driver.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
 
+
+# The screens the page must fit: CSS size, device pixels a CSS pixel, a phone
+# (touch, mobile viewport), the scale the dialog takes, whether the picture is
+# smoothed (fewer device pixels than its own 400).
+SCREENS = [
+    ('phone 320 x 568 at 3 x', 320, 568, 3, True, None, False),
+    ('phone 320 x 568 at 2 x', 320, 568, 2, True, None, True),
+    ('phone 320 x 568 at 1 x', 320, 568, 1, True, None, True),
+    ('phone 390 x 844', 390, 844, 3, True, None, False),
+    ('phone landscape 844 x 390', 844, 390, 3, True, None, False),
+    ('1280 x 1024', 1280, 1024, 1, False, 1, False),
+    ('1920 x 1080', 1920, 1080, 1, False, 1, False),
+    ('2560 x 1600, twice', 2560, 1600, 1, False, 2, False),
+]
+
+
+class ScreenCase(BrowserCase):
+    def screen(self, width, height, scale, mobile):
+        self.driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
+            'width': width, 'height': height, 'deviceScaleFactor': scale, 'mobile': mobile})
+        self.driver.execute_cdp_cmd('Emulation.setTouchEmulationEnabled', {'enabled': mobile, 'maxTouchPoints': 5})
+
+    def tearDown(self):
+        try:
+            super().tearDown()
+        finally:
+            self.driver.execute_cdp_cmd('Emulation.setTouchEmulationEnabled', {'enabled': False})
+            self.driver.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
+
+    def window_rects(self):
+        return self.script('return Array.from(document.querySelectorAll(".window")).filter(w => !w.hidden).map(w => {'
+                           'const r = w.getBoundingClientRect(); return [w.getAttribute("aria-label"), r.left, r.top,'
+                           ' r.right, r.bottom, w.offsetWidth, w.offsetHeight]; });')
+
+
+class FitTest(ScreenCase):
+    """The dialog and its boxes scaled, aspect kept, to fit each screen:
+    inside the viewport with nothing to pan, at 1 x where it fits, grown
+    only by whole steps."""
+
+    def test_dialog_fits_each_screen(self):
+        for name, width, height, dpr, mobile, want_scale, smooth in SCREENS:
+            with self.subTest(name):
+                self.screen(width, height, dpr, mobile)
+                self.open()
+                for box in (None, 'Instrucciones', 'Acerca de Orvix'):
+                    if box:
+                        self.press(*PointerTest.center(self, self.button(box)))
+                        self.settle()
+                    rects = self.window_rects()
+                    self.assertEqual(len(rects), 2 if box else 1)
+                    for label, left, top, right, bottom, w, h in rects:
+                        self.assertGreaterEqual(left, -0.01, label)
+                        self.assertGreaterEqual(top, -0.01, label)
+                        self.assertLessEqual(right, width + 0.01, label)
+                        self.assertLessEqual(bottom, height + 0.01, label)
+                        self.assertAlmostEqual((right - left) / (bottom - top), w / h, delta=0.01)
+                    if box:
+                        self.keys(Keys.ESCAPE)
+                scale = self.script('return Module.hc.scale')
+                if want_scale is not None:
+                    self.assertEqual(scale, want_scale)
+                else:
+                    self.assertLess(scale, 1)
+                self.assertEqual(self.script('return document.documentElement.scrollWidth'), width, 'sideways panning')
+                rendering = self.script('return getComputedStyle(document.querySelector(".frame")).imageRendering')
+                self.assertEqual(rendering == 'auto', smooth, rendering)
+                frame = self.rect(self.element('.frame'))
+                self.assertAlmostEqual(frame[2], 400 * scale, delta=0.05)
+                # The picture itself is the same frame, and a real tap still lands.
+                parts = bar_parts(self, 1003)
+                self.press(parts['x'], parts['down'], kind=interaction.POINTER_TOUCH if mobile else interaction.POINTER_MOUSE)
+                self.assertFrame(['scroll 1003 SB_LINEDOWN 0', 'scroll 1003 SB_ENDSCROLL 0'], 'tap at ' + name)
+
+    def test_grown_picture_is_not_smoothed(self):
+        self.screen(2560, 1600, 1, False)
+        self.open()
+        self.assertEqual(self.script('return Module.hc.scale'), 2)
+        left, top, width, height = self.rect(self.element('.frame'))
+        shot = self.driver.execute_cdp_cmd('Page.captureScreenshot', {'format': 'png', 'clip': {
+            'x': left, 'y': top, 'width': width, 'height': height, 'scale': 1}})
+        size, rows, rgb = png.decode(base64.b64decode(shot['data']))
+        self.assertEqual((size, rows), (800, 800))
+        frame = expected_frame('paint\n')
+        differing = 0
+        for y in range(0, 800):
+            for x in range(0, 800, 3):
+                i = 3 * (y * 800 + x)
+                j = 3 * ((y // 2) * 400 + x // 2)
+                if rgb[i:i + 3] != frame[2][j:j + 3]:
+                    differing += 1
+        self.assertEqual(differing, 0)
+
+
+class TouchTargetTest(ScreenCase):
+    """On a phone, a tap anywhere in a bar's column works its bar: up to half
+    way to the next bar, the arrows across the column at the bar's ends."""
+
+    def test_taps_at_and_off_the_centre_of_each_bar(self):
+        self.screen(390, 844, 3, True)
+        self.open()
+        centres = sorted((self.rect(self.bar(b))[0] + self.rect(self.bar(b))[2] / 2, b) for b in BARS.values())
+        pitch = min(b[0] - a[0] for a, b in zip(centres, centres[1:]))
+        # The bar's own width is well under the 40 % of the pitch tried here.
+        self.assertLess(self.rect(self.bar(1003))[2] / 2, 0.4 * pitch)
+        rows = [  # name, offset in pitches from the centre, part, code
+            ('down arrow, centre', 0, 'down', 'SB_LINEDOWN'),
+            ('down arrow, 40 % left', -0.4, 'down', 'SB_LINEDOWN'),
+            ('up arrow, 40 % right', 0.4, 'up', 'SB_LINEUP'),
+            ('down arrow, 40 % right', 0.4, 'down', 'SB_LINEDOWN'),
+            ('up arrow, 40 % left', -0.4, 'up', 'SB_LINEUP'),
+        ]
+        events = []
+        for name, bar_id in BARS.items():
+            for row, offset, part, code in rows:
+                with self.subTest(bar=name, tap=row):
+                    parts = bar_parts(self, bar_id)
+                    before = self.position(bar_id)
+                    self.press(parts['x'] + offset * pitch, parts[part], kind=interaction.POINTER_TOUCH)
+                    self.settle()
+                    moved = self.position(bar_id) - before
+                    self.assertNotEqual(moved, 0)
+                    self.assertEqual(moved > 0, code == 'SB_LINEDOWN')
+                    events += ['scroll %d %s 0' % (bar_id, code), 'scroll %d SB_ENDSCROLL 0' % bar_id]
+        self.assertFrame(events, 'taps on and beside the bars')
+
+    def test_held_finger_beside_an_arrow_repeats(self):
+        self.screen(390, 844, 3, True)
+        self.open()
+        centres = sorted(self.rect(self.bar(b))[0] + self.rect(self.bar(b))[2] / 2 for b in BARS.values())
+        pitch = min(b - a for a, b in zip(centres, centres[1:]))
+        parts = bar_parts(self, 1005)
+        start = self.position(1005)
+        self.press(parts['x'] + 0.4 * pitch, parts['down'], hold=0.8, kind=interaction.POINTER_TOUCH)
+        self.settle()
+        self.assertGreaterEqual((self.position(1005) - start) // 4, 3)
+
+
+class ReopenTest(BrowserCase):
+    """Every way of ending the program leaves a page that says so, with
+    "Volver a abrir", which starts the program again in place, at its
+    opening state, with no request to the network."""
+
+    def requests(self):
+        import json
+        urls = []
+        for entry in self.driver.get_log('performance'):
+            message = json.loads(entry['message'])['message']
+            if message.get('method') == 'Network.requestWillBeSent':
+                urls.append(message['params']['request']['url'])
+        return urls
+
+    def test_each_way_of_ending_then_reopen(self):
+        ways = [
+            ('Cerrar', lambda: self.press(*PointerTest.center(self, self.button('Cerrar')))),
+            ('Escape', lambda: self.keys(Keys.ESCAPE)),
+            ('close box', lambda: self.press(*PointerTest.center(self, self.element('.window .close')))),
+            ('Alt+F4', lambda: self.keys((Keys.ALT, Keys.F4))),
+        ]
+        for name, end in ways:
+            with self.subTest(ended_by=name):
+                self.open()
+                initial = self.position(1003)
+                # A pose and a mode that the opening state does not have.
+                self.press(*PointerTest.center(self, self.button('Ambos')))
+                parts = bar_parts(self, 1003)
+                self.press(parts['x'], parts['down'])
+                self.settle()
+                end()
+                self.wait(lambda: self.script('return Module.hc.ended === true'), 'the end of the program')
+                self.assertEqual(self.visible_windows(), [])
+                panel = self.element('#ended')
+                self.assertTrue(panel.is_displayed())
+                self.assertIn('El programa ha terminado', panel.text)
+                again = self.element('#reopen')
+                self.assertEqual(again.text, 'Volver a abrir')
+                self.requests()
+                self.press(*PointerTest.center(self, again))
+                self.wait(lambda: self.script('return Module.hc.ended === false && Module.hc.frames > 0 && '
+                                              'document.querySelectorAll(".window").length === 1'), 'the program again')
+                self.settle()
+                self.assertFalse(panel.is_displayed())
+                self.assertEqual(self.visible_windows(), ['Talvendo: Orvix - Hipercubo tetradimensional'])
+                self.assertEqual(self.focused(), 'Cerrar')
+                self.assertEqual(self.position(1003), initial)
+                self.assertFrame(['paint'], 'reopened after ' + name)
+                parts = bar_parts(self, 1004)
+                self.press(parts['x'], parts['down'])
+                self.assertFrame(['scroll 1004 SB_LINEDOWN 0', 'scroll 1004 SB_ENDSCROLL 0'], 'a press after reopening')
+                self.assertEqual(self.requests(), [], 'requests after "Volver a abrir"')
+
+    def test_reopen_by_keyboard_and_twice(self):
+        for _ in range(2):
+            self.keys(Keys.ESCAPE)
+            self.wait(lambda: self.script('return Module.hc.ended === true'), 'the end of the program')
+            self.assertEqual(self.focused(), 'Volver a abrir')
+            self.keys(Keys.ENTER)
+            self.wait(lambda: self.script('return Module.hc.ended === false && Module.hc.frames > 0'), 'the program again')
+            self.settle()
+            self.assertEqual(self.focused(), 'Cerrar')
+            self.keys(Keys.TAB)
+            self.assertEqual(self.focused(), 'Proyección')
+        self.assertFrame(['paint'], 'reopened twice')
+
+
+class HomeAddressTest(BrowserCase):
+    def test_help_text_names_this_sites_page_and_copies_clean(self):
+        home_url = page_home_url(self.base)
+        self.assertTrue(home_url.startswith(self.base), home_url)
+        self.press(*PointerTest.center(self, self.button('Instrucciones')))
+        self.settle()
+        static = self.element('.window[aria-label="INSTRUCCIONES"] .static')
+        self.assertIn(' ' + home_url + ' ', static.get_attribute('data-text'))
+        # Select everything with the keys (Ctrl+A), as a reader does before a copy:
+        # the text a copy takes holds the address as it is, and nothing invisible.
+        self.keys((Keys.CONTROL, 'a'))
+        copied = self.script('return window.getSelection().toString()')
+        self.assertIn(home_url, copied)
+        invisible = [hex(ord(c)) for c in copied if c in '\u00ad\u200b\u200c\u200d\u200e\u200f\u2060\u2061\u2062\u2063\u2064\ufeff']
+        self.assertEqual(invisible, [])
+        # The address opens the Laboratorio page of this site.
+        self.driver.get(home_url)
+        self.wait(lambda: self.script('return document.readyState === "complete"'), 'the Laboratorio page')
+        self.assertIn('T = c', self.element('body').text)
+
+
+class ServiceWorkerCase(BrowserCase):
+    """A site of its own in a folder of its own, on a server of its own, so
+    that a test can change the site or stop the server."""
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix='web-test-site-')
+        shutil.copytree(SITE, self.folder, dirs_exist_ok=True)
+        self.own = start_server(self.folder)
+        self.own_base = 'http://127.0.0.1:%d/' % self.own.server_address[1]
+        self.driver.get_log('browser')
+        self.driver.get_log('performance')
+
+    def tearDown(self):
+        try:
+            self.driver.execute_cdp_cmd('Network.emulateNetworkConditions', {
+                'offline': False, 'latency': 0, 'downloadThroughput': -1, 'uploadThroughput': -1})
+            self.driver.get('about:blank')
+            messages = [e for e in self.driver.get_log('browser') if e['level'] in ('WARNING', 'SEVERE')]
+            self.assertEqual(messages, [], 'console messages')
+        finally:
+            self.stop_own()
+            shutil.rmtree(self.folder, ignore_errors=True)
+
+    def stop_own(self):
+        if self.own:
+            self.own.shutdown()
+            self.own.server_close()
+            self.own = None
+
+    def visit(self, path=''):
+        self.driver.get(self.own_base + path)
+        self.wait(lambda: self.script('return !!(window.Module && Module.hc && Module.hc.frames > 0)'), 'the first frame')
+
+    def worker_ready(self):
+        self.driver.set_script_timeout(20)
+        return self.driver.execute_async_script(
+            'const done = arguments[arguments.length - 1];'
+            'navigator.serviceWorker.ready.then(r => {'
+            '  const w = r.active;'
+            '  if (w.state === "activated") return done(w.scriptURL);'
+            '  w.addEventListener("statechange", () => { if (w.state === "activated") done(w.scriptURL); });'
+            '});')
+
+    def cache_names(self):
+        return self.driver.execute_async_script('const done = arguments[arguments.length - 1];'
+                                                'caches.keys().then(done);')
+
+
+class OfflineTest(ServiceWorkerCase):
+    def test_after_one_visit_the_site_opens_offline(self):
+        self.visit()
+        self.assertEqual(self.worker_ready(), self.own_base + 'sw.js')
+        names = self.cache_names()
+        self.assertEqual(len(names), 1, names)
+        self.assertRegex(names[0], r'^hipercubo-\d+(\.\d+)*-[0-9a-f]{16}$')
+        rows = [  # name, how the network is gone
+            ('network switched off', lambda: self.driver.execute_cdp_cmd('Network.emulateNetworkConditions', {
+                'offline': True, 'latency': 0, 'downloadThroughput': -1, 'uploadThroughput': -1})),
+            ('server stopped', self.stop_own),
+        ]
+        for name, cut in rows:
+            with self.subTest(name):
+                cut()
+                self.visit()
+                self.assertTrue(self.script('return !!navigator.serviceWorker.controller'))
+                self.assertFrame(['paint'], 'offline, ' + name)
+                parts = bar_parts(self, 1003)
+                self.press(parts['x'], parts['down'])
+                self.assertFrame(['scroll 1003 SB_LINEDOWN 0', 'scroll 1003 SB_ENDSCROLL 0'], 'offline press')
+                self.driver.get(self.own_base + 'laboratorio/')
+                self.wait(lambda: self.script('return document.readyState === "complete"'), 'the Laboratorio page')
+                self.assertIn('T = c', self.element('body').text)
+                pictures = self.script('return Array.from(document.images).map(i => i.naturalWidth);')
+                self.assertTrue(pictures)
+                self.assertEqual(set(pictures), {400})
+
+
+class UpdateTest(ServiceWorkerCase):
+    # The browser's own check for a new worker on each visit is background
+    # networking, which the other cases turn off.
+    left_out_arguments = ('--disable-background-networking',)
+
+    def test_a_new_version_replaces_the_old_cache_whole(self):
+        self.visit()
+        self.worker_ready()
+        old_names = self.cache_names()
+        self.assertEqual(len(old_names), 1)
+        # The next release: another version, another page and program.
+        with open(os.path.join(self.folder, 'sw.js')) as f:
+            worker = f.read()
+        version = re.search(r"const VERSION = '([^']*)'", worker).group(1)
+        worker = worker.replace("const VERSION = '%s'" % version, "const VERSION = '%s.1'" % version)
+        worker = re.sub(r"(const CACHE = 'hipercubo-' \+ VERSION \+ '-)[0-9a-f]+'", r"\g<1>00000000000000ff'", worker)
+        with open(os.path.join(self.folder, 'sw.js'), 'w') as f:
+            f.write(worker)
+        for name, marker in (('index.html', '<!-- next release -->\n'), ('hypercube.js', '\n// next release\n')):
+            with open(os.path.join(self.folder, name), 'a') as f:
+                f.write(marker)
+        # Later than the first release by more than the second that an HTTP
+        # date tells apart, so that no revalidation answers "not modified".
+        later = time.time() + 60
+        for name in ('sw.js', 'index.html', 'hypercube.js'):
+            os.utime(os.path.join(self.folder, name), (later, later))
+        # A later visit finds the new worker (the browser looks on each visit,
+        # a few seconds apart at most), which installs and waits.
+        deadline = time.monotonic() + 40
+        while self.waiting() != 'installed':
+            self.assertLess(time.monotonic(), deadline, 'no new worker installed')
+            self.visit()
+            time.sleep(2)
+        # Meanwhile the open page of the old release, its program and any file
+        # it asks for still come from the old cache, together.
+        self.assertEqual(self.fetched(), [False, False])
+        self.visit()
+        self.assertEqual(self.fetched(), [False, False])
+        # Once no page of the old release is open, the new one takes over.
+        self.driver.get('about:blank')
+        deadline = time.monotonic() + 20
+        while True:
+            self.visit()
+            if self.fetched() == [True, True] or time.monotonic() > deadline:
+                break
+            self.driver.get('about:blank')
+            time.sleep(0.5)
+        self.assertEqual(self.fetched(), [True, True])
+        self.assertEqual(self.cache_names(), ['hipercubo-%s.1-00000000000000ff' % version])
+        # Offline, the new release comes whole from its cache.
+        self.driver.execute_cdp_cmd('Network.emulateNetworkConditions', {
+            'offline': True, 'latency': 0, 'downloadThroughput': -1, 'uploadThroughput': -1})
+        self.visit()
+        self.assertEqual(self.fetched(), [True, True])
+        self.assertFrame(['paint'], 'the new release offline')
+
+    def waiting(self):
+        return self.driver.execute_async_script(
+            'const done = arguments[arguments.length - 1];'
+            'navigator.serviceWorker.getRegistration().then(r => done(r && r.waiting ? r.waiting.state : null));')
+
+    def fetched(self):
+        """Whether the page and the program the page got are the next release's."""
+        self.driver.set_script_timeout(20)
+        return self.driver.execute_async_script(
+            'const done = arguments[arguments.length - 1];'
+            'Promise.all(["./", "hypercube.js"].map(u => fetch(u).then(r => r.text())))'
+            '.then(t => done([t[0].includes("next release"), t[1].includes("next release")]));')
+
+
+@unittest.skipUnless(SHIPPED_SITE, 'SHIPPED_SITE is not set')
+class ShippedSiteTest(BrowserCase):
+    """The site as shipped (built without HYPERCUBE_TEST_HOOK): no script of
+    the page reaches the program, a Content-Security-Policy allows only the
+    site's own files, and it is installable."""
+    site = SHIPPED_SITE
+
+    def open(self, path=''):
+        self.driver.get(self.base + path)
+        self.wait(lambda: self.script('return !!document.querySelector(".frame")'), 'the first frame')
+        time.sleep(0.2)
+
+    def test_no_way_in_for_other_scripts(self):
+        found = self.script("""
+            const seen = [];
+            for (const name of Object.getOwnPropertyNames(window)) {
+              let value;
+              try { value = window[name]; } catch (e) { continue; }
+              if (value && (typeof value === 'object' || typeof value === 'function')) {
+                try {
+                  if ('_hc_post' in value || 'hc' in value || 'postMessage' in value && value.hc) seen.push(name);
+                } catch (e) {}
+              }
+              if (/^(Module|_hc_|hc)/.test(name)) seen.push(name);
+            }
+            return seen;""")
+        self.assertEqual(found, [])
+        self.assertEqual(self.script('return typeof Module'), 'undefined')
+        # Real input still works it.
+        parts = bar_parts(self, 1003)
+        before = int(self.bar(1003).get_attribute('aria-valuenow'))
+        self.press(parts['x'], parts['down'])
+        self.wait(lambda: int(self.bar(1003).get_attribute('aria-valuenow')) == before + 4, 'the press')
+
+    def test_content_security_policy_and_referrer_policy(self):
+        policy = self.script('return document.querySelector(\'meta[http-equiv="Content-Security-Policy"]\').content')
+        directives = dict((d.split()[0], d.split()[1:]) for d in policy.split(';') if d.strip())
+        self.assertEqual(directives['default-src'], ["'self'"])
+        self.assertEqual(sorted(directives['script-src']), sorted(["'self'", "'wasm-unsafe-eval'"]))
+        self.assertEqual(directives['object-src'], ["'none'"])
+        self.assertEqual(self.script('return document.querySelector(\'meta[name="referrer"]\').content'), 'no-referrer')
+        # A file of another host is refused by the page itself.
+        violation = self.driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            document.addEventListener('securitypolicyviolation', e => done(e.effectiveDirective), {once: true});
+            const image = new Image();
+            image.src = 'http://127.0.0.2:9/elsewhere.png';""")
+        self.assertEqual(violation, 'img-src')
+        # The refusal's own console report and the refused request.
+        self.driver.get_log('browser')
+        self.driver.get_log('performance')
+
+    def test_installable_with_its_icons(self):
+        manifest = self.driver.execute_cdp_cmd('Page.getAppManifest', {})
+        self.assertEqual(manifest.get('errors'), [])
+        import json
+        data = json.loads(manifest['data'])
+        self.assertEqual(data['name'], 'Hipercubo tetradimensional')
+        self.assertEqual(data['lang'], 'es')
+        self.assertEqual(data['display'], 'standalone')
+        self.assertEqual(sorted(i['sizes'] for i in data['icons']), ['192x192', '512x512'])
+        sizes = self.driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            const files = ['icono-192.png', 'icono-512.png', document.querySelector('link[rel="icon"]').getAttribute('href')];
+            Promise.all(files.map(f => new Promise(ok => { const i = new Image(); i.onload = () => ok([f, i.naturalWidth, i.naturalHeight]); i.onerror = () => ok([f, 0, 0]); i.src = f; }))).then(done);""")
+        self.assertEqual(sizes, [['icono-192.png', 192, 192], ['icono-512.png', 512, 512], ['icono-32.png', 32, 32]])
+        errors = self.driver.execute_cdp_cmd('Page.getInstallabilityErrors', {})
+        self.assertEqual(errors.get('installabilityErrors'), [])
 
 if __name__ == '__main__':
     unittest.main(verbosity=2)
