@@ -1,6 +1,6 @@
 # The two build settings (the home address and the About box's contact line)
 # land in files of several formats: a C string for the help text and the
-# resource script, XML in the AppStream entry, roff (a quoted macro argument
+# resource script (the About box's static text marks a mnemonic with "&"), XML in the AppStream entry, roff (a quoted macro argument
 # in which an address may break after a slash) in the manual page, a
 # deb822 field in the package's control file. Each value is checked once and
 # escaped for the format it lands in, here and nowhere else.
@@ -24,8 +24,9 @@ function(hypercube_check_setting name value)
 endfunction()
 
 # Sets `out` to `value` escaped for `format`: c (inside a C or resource-script
-# string literal), xml (element text or an attribute value), roff (one quoted
-# macro argument) or deb822 (a one-line field value).
+# string literal), static (the text of a static control without SS_NOPREFIX),
+# xml (element text or an attribute value), roff (one quoted macro argument)
+# or deb822 (a one-line field value).
 function(hypercube_escape out format value)
   if(format STREQUAL "c")
     string(REPLACE "\\" "\\\\" value "${value}")
@@ -44,6 +45,10 @@ function(hypercube_escape out format value)
     string(REPLACE "\"" "\\(dq" value "${value}")
     string(REPLACE "/" "/\\:" value "${value}")
     set(value "\"${value}\"")
+  elseif(format STREQUAL "static")
+    # The text of a static control that takes "&" as the mark of a mnemonic:
+    # "&&" shows one "&".
+    string(REPLACE "&" "&&" value "${value}")
   elseif(format STREQUAL "deb822")
     # One line: a field's value has no markup; the spaces around it are not
     # part of it.

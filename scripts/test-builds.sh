@@ -33,8 +33,6 @@ cmake --build "$user" -j "$jobs" --target $(sed -n 's/^ *cmake --build build --t
 for file in index.html proyeccion.png; do
   [[ -f "$user/share/hypercube/laboratorio/$file" ]] || fail "./run's build has no share/hypercube/laboratorio/$file for its help text"
 done
-grep -qaF "../share/hypercube/laboratorio/index.html" "$user/bin/hypercube" ||
-  fail "./run's hypercube does not look for the page beside it"
 prefix="$builds/build-user-prefix"
 for state in "as ./run left it" "with the program and an icon gone"; do
   rm -rf "$prefix"

@@ -2,6 +2,8 @@
 // the dialog opens, so a second opening shows the same text, not a doubled one.
 #include "shell/instructions_dlg.h"
 
+#include <string>
+
 #include "res/resource.h"
 #include "shell/laboratorio_address.h"
 
@@ -59,7 +61,10 @@ BOOL CInstructionsDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   SetWindowText("INSTRUCCIONES");
 
-  CString text = CString(kBeforeAddress) + CString(LaboratorioAddress()) + kAfterAddress;
+  // The control takes "&" as the mark of a mnemonic; "&&" shows one.
+  std::string address;
+  for (const char c : LaboratorioAddress()) address += c == '&' ? std::string("&&") : std::string(1, c);
+  CString text = CString(kBeforeAddress) + CString(address) + kAfterAddress;
   for (std::size_t i = 0; i < std::size(kHelpPieces); ++i) text = text + kHelpPieces[i];
   m_strTexto = text;
   UpdateData(FALSE);
