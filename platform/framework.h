@@ -643,6 +643,10 @@ class CWinApp : public CCmdTarget {
 };
 
 inline CWinApp* AfxGetApp() { return CWinApp::Current(); }
+// The full path of the running program's file in the narrow encoding, or an
+// empty string where it has none (the browser) or it cannot be found. Not a
+// backend's: written once for every toolkit (platform/program_file.cpp).
+std::string AfxGetProgramFile();
 inline void AfxEnableControlContainer() {}
 
 inline std::intptr_t CWnd::WindowProc(UINT message, std::uintptr_t wParam, std::intptr_t lParam) {

@@ -41,5 +41,21 @@ if printf '%s\n' "${missing[@]}" | grep -q ':i386$' &&
   "${sudo_cmd[@]}" dpkg --add-architecture i386
 fi
 export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -q
-"${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+# Another install running (unattended-upgrades, a second ./test) holds the
+# package manager's locks: wait for it (APT_LOCK_TIMEOUT seconds, default 600)
+# rather than fail at once. apt waits for dpkg's lock itself; the lock of the
+# package lists, which `apt-get update` takes, it does not wait for, so that
+# one is retried here.
+timeout="${APT_LOCK_TIMEOUT:-600}"
+lock_wait=(-o "DPkg::Lock::Timeout=$timeout")
+deadline=$((SECONDS + timeout))
+until said="$("${sudo_cmd[@]}" apt-get "${lock_wait[@]}" update -q 2>&1)"; do
+  if [[ "$said" != *"Could not get lock"* || $SECONDS -ge $deadline ]]; then
+    echo "$said" >&2
+    echo "install-packages.sh: apt-get update failed" >&2
+    exit 1
+  fi
+  echo "install-packages.sh: another package manager holds the lock; waiting" >&2
+  sleep 5
+done
+"${sudo_cmd[@]}" apt-get "${lock_wait[@]}" install -y -q --no-install-recommends "${missing[@]}"

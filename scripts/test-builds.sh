@@ -24,9 +24,15 @@ user="$builds/build-user"
 cmake -S . -B "$user" -G Ninja -DHYPERCUBE_TESTS=OFF \
   -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON >/dev/null ||
   fail "the program alone does not configure without the test packages"
-cmake --build "$user" -j "$jobs" --target hypercube hypercube-render >/dev/null ||
+# What ./run builds: the two programs and the page the help text names.
+cmake --build "$user" -j "$jobs" --target $(sed -n 's/^ *cmake --build build --target //p' run) >/dev/null ||
   fail "the program alone does not build"
 [[ -x "$user/bin/hypercube" && -x "$user/bin/hypercube-render" ]] || fail "no hypercube or hypercube-render in $user/bin"
+# Its help text names the build folder's page (the program finds it from
+# bin/, as an installed one does from its prefix's bin/).
+for file in index.html proyeccion.png; do
+  [[ -f "$user/share/hypercube/laboratorio/$file" ]] || fail "./run's build has no share/hypercube/laboratorio/$file for its help text"
+done
 prefix="$builds/build-user-prefix"
 for state in "as ./run left it" "with the program and an icon gone"; do
   rm -rf "$prefix"
@@ -51,7 +57,7 @@ grep -qF "#define HYPERCUBE_HOME_URL \"$url\"" "$settings/generated/res/settings
 strings -el "$settings/res/hypercube.res" | grep -qF "$contact" || fail "the About box has no \"$contact\""
 grep -qF "<url type=\"homepage\">$url</url>" "$settings/shell/install/org.hipercubo.hypercube.metainfo.xml" ||
   fail "the AppStream entry's home page is not $url"
-grep -qF "$url" "$settings/shell/install/man/hypercube.1" || fail "the manual page does not name $url"
+sed 's/\\://g' "$settings/shell/install/man/hypercube.1" | grep -qF "$url" || fail "the manual page does not name $url"
 
 echo "-- the whole tree as Release with dpkg-buildflags"
 packager="$builds/build-packager"

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# The release as a user gets it: ./release into a scratch folder, then
+# The release as a user gets it: ./release --check into a scratch folder (the
+# release made twice, from two paths, umasks and time zones, the same bits),
+# then
 #   - the .deb, unpacked with dpkg-deb -x (never installed into this machine):
 #     its files, stripped programs, computed dependencies and one version;
 #     lintian, desktop-file-validate and appstreamcli with nothing to say; its
@@ -8,9 +10,12 @@
 #   - the web site folder: every file kept by its service worker, no test hook;
 #   - the Windows zip: its files, stripped programs, hypercube.exe under Wine
 #     showing its window, its first frame and the help text, and its
-#     hypercube-render.exe rendering a scenario as the golden frame.
+#     hypercube-render.exe rendering a scenario as the golden frame;
+#   - the licence in the package, the zip and the site;
+#   - a release with a home address and a contact line that need escaping
+#     (`&`, `|`, non-ASCII): the same validators with nothing to say.
 # Folder: build-release-test/ (RELEASE_TEST_DIR moves it; RELEASE_TEST_REUSE=1
-# checks the release already there instead of making it again).
+# checks the releases already there instead of making them again).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$(pwd)"
@@ -23,7 +28,7 @@ fail() {
 
 # The defaults, whatever this shell has set.
 unset HYPERCUBE_HOME_URL HYPERCUBE_CONTACT
-[[ "${RELEASE_TEST_REUSE:-}" == 1 ]] || JOBS="$jobs" ./release --out "$out"
+[[ "${RELEASE_TEST_REUSE:-}" == 1 ]] || JOBS="$jobs" ./release --out "$out" --check
 
 version="$(sed -n 's/^ *VALUE "ProductVersion", "\([0-9.]*\)".*/\1/p' res/hypercube.rc)"
 deb="$out/hypercube_${version}_$(dpkg --print-architecture).deb"
@@ -82,20 +87,41 @@ depends="$(dpkg-deb -f "$deb" Depends)"
 for library in libc6 libqt6widgets6 libstdc++6; do
   [[ "$depends" == *"$library"* ]] || fail "Depends lacks $library: $depends"
 done
-home="file:///$laboratorio/index.html"
-grep -qaF "$home" "$tree/usr/bin/hypercube" || fail "the help text does not name $home"
 if grep -raFl "example.org" "$tree"; then fail "the package still names example.org"; fi
 
+# The help text's address: the package's program finds the page installed
+# beside it, as the suites' copy of the same lookup shows from its place.
+linux_build="$(realpath -m "${BUILD_LINUX:-build}")"
+cmake --preset default -B "$linux_build" >/dev/null
+cmake --build "$linux_build" -j "$jobs" --target hypercube_help_address >/dev/null
+cp "$linux_build/bin/hypercube_help_address" "$tree/usr/bin/help-address"
+shown="$("$tree/usr/bin/help-address")"
+rm "$tree/usr/bin/help-address"
+[[ "$shown" == "file://$tree/$laboratorio/index.html" ]] || fail "the package's help text names $shown"
+
+# lintian (pedantic, with its explanations), desktop-file-validate and
+# appstreamcli validate (pedantic) have nothing to say on the package.
+validate() {  # DEB TREE
+  local said
+  said="$(lintian --pedantic --info --fail-on error,warning,info,pedantic "$1" 2>&1 |
+    grep -vx 'running with root privileges is not recommended!')" ||
+    true
+  [[ -z "$said" ]] || fail "lintian on $(basename "$1") says: $said"
+  said="$(desktop-file-validate "$2/usr/share/applications/$app_id.desktop" 2>&1)" ||
+    fail "desktop-file-validate: $said"
+  [[ -z "$said" ]] || fail "desktop-file-validate says: $said"
+  said="$(appstreamcli validate --pedantic --no-net --no-color "$2/usr/share/metainfo/$app_id.metainfo.xml" 2>&1)" ||
+    fail "appstreamcli validate: $said"
+  [[ "$said" == *"Validation was successful."* && "$said" != *": "* ]] || fail "appstreamcli validate says: $said"
+}
 echo "-- lintian, desktop-file-validate, appstreamcli"
-lintian --fail-on error,warning --info "$deb" >"$scratch/lintian.txt" 2>&1 ||
-  { cat "$scratch/lintian.txt" >&2; fail "lintian reports errors or warnings"; }
-cat "$scratch/lintian.txt"
-said="$(desktop-file-validate "$tree/usr/share/applications/$app_id.desktop" 2>&1)" ||
-  fail "desktop-file-validate: $said"
-[[ -z "$said" ]] || fail "desktop-file-validate says: $said"
-said="$(appstreamcli validate --pedantic --no-net --no-color "$tree/usr/share/metainfo/$app_id.metainfo.xml" 2>&1)" ||
-  fail "appstreamcli validate: $said"
-[[ "$said" == *"Validation was successful."* && "$said" != *": "* ]] || fail "appstreamcli validate says: $said"
+validate "$deb" "$tree"
+
+echo "-- the licence"
+grep -qx 'License: Expat' "$tree/usr/share/doc/hypercube/copyright" || fail "the package's copyright names no Expat licence"
+grep -q '<project_license>MIT</project_license>' "$tree/usr/share/metainfo/$app_id.metainfo.xml" ||
+  fail "the AppStream entry names no MIT licence"
+cmp -s LICENSE "$out/hypercube-${version}-web/LICENSE.txt" || fail "the site has no LICENSE.txt that is LICENSE"
 
 echo "-- the package's hypercube-render and hypercube"
 "$tree/usr/bin/hypercube-render" --events tests/golden/turned-all-planes.events --png "$scratch/turned.png" ||
@@ -118,6 +144,8 @@ for program in hypercube.exe hypercube-render.exe; do
 done
 grep -q "$version" "$folder/LEEME.txt" || fail "LEEME.txt does not name the version"
 [[ "$(head -n1 "$folder/LEEME.txt" | od -An -c | tr -d ' \n')" == *'\r\n' ]] || fail "LEEME.txt has no Windows line ends"
+[[ "$(tr -d '\r' <"$folder/LICENSE.txt")" == "$(cat LICENSE)" && "$(grep -c $'\r$' "$folder/LICENSE.txt")" == "$(wc -l <LICENSE)" ]] ||
+  fail "the zip's LICENSE.txt is not LICENSE in Windows' line ends"
 
 # The Wine driver of the Windows suite, on the zip's program: the window, the
 # first frame against the Linux renderer's, the help text with its address.
@@ -143,4 +171,42 @@ wine "$folder/hypercube-render.exe" --events "$(winpath "$root/tests/golden/turn
   --png "$(winpath "$scratch/turned-wine.png")" || fail "the zip's hypercube-render.exe failed on a scenario"
 differing="$(compare -metric AE "$scratch/turned-wine.png" tests/golden/turned-all-planes.png null: 2>&1 || true)"
 [[ "$differing" == 0 ]] || fail "the zip's frame of turned-all-planes differs from the golden one in $differing pixels"
+
+echo "-- a release whose settings need escaping in every format"
+escaped="$out-settings"
+home_url='https://example.org/hc/?a=1&b=2|c'
+contact='Consultas: José Núñez & Cía. <jose@example.org>'
+[[ "${RELEASE_TEST_REUSE:-}" == 1 ]] ||
+  HYPERCUBE_HOME_URL="$home_url" HYPERCUBE_CONTACT="$contact" JOBS="$jobs" ./release --out "$escaped" >/dev/null
+escaped_deb="$escaped/$(basename "$deb")"
+escaped_tree="$scratch/escaped"
+dpkg-deb -x "$escaped_deb" "$escaped_tree"
+validate "$escaped_deb" "$escaped_tree"
+[[ "$(dpkg-deb -f "$escaped_deb" Homepage)" == "$home_url" ]] ||
+  fail "the package's Homepage is \"$(dpkg-deb -f "$escaped_deb" Homepage)\", not $home_url"
+[[ "$(xmllint --xpath 'string(//url[@type="homepage"])' "$escaped_tree/usr/share/metainfo/$app_id.metainfo.xml")" == "$home_url" ]] ||
+  fail "the AppStream home page is not $home_url"
+man_says="$(LC_ALL=C.UTF-8 MANWIDTH=200 man -E UTF-8 -l "$escaped_tree/usr/share/man/man1/hypercube.1.gz" 2>&1)"
+[[ "$man_says" == *"$home_url"* ]] || fail "the manual page does not show $home_url: $man_says"
+# The help text's address as the package's and the zip's builds compiled it.
+for header in "$escaped/.work/hypercube-$version/obj-"*/generated/res/settings.h "$escaped/.work/windows/generated/res/settings.h"; do
+  grep -qxF "#define HYPERCUBE_HOME_URL \"$home_url\"" "$header" || fail "$header does not give the help text $home_url"
+done
+# The About box's line, in the UTF-16 of the compiled resources.
+holds_utf16() {  # FILE TEXT
+  python3 -c 'import sys; sys.exit(open(sys.argv[1], "rb").read().find(sys.argv[2].encode("utf-16-le")) < 0)' "$1" "$2"
+}
+# The About box's static text shows "&&" as "&".
+holds_utf16 "$escaped_tree/usr/bin/hypercube" "${contact//&/&&}" || fail "the About box has no \"$contact\""
+unzip -q -o "$escaped/$(basename "$zip")" -d "$scratch/escaped-zip"
+holds_utf16 "$scratch/escaped-zip/hypercube-${version}-windows/hypercube.exe" "${contact//&/&&}" ||
+  fail "the zip's About box has no \"$contact\""
+for refused in $'https://example.org/\nHomepage: x' $'https://example.org/\tx'; do
+  said="$(HYPERCUBE_HOME_URL="$refused" ./release --out "$scratch/refused" 2>&1)" && fail "./release took a home address with a control character"
+  [[ "$said" == "./release: HYPERCUBE_HOME_URL must be one line of printable text"* && "$(wc -l <<<"$said")" == 1 ]] ||
+    fail "./release refused a home address with a control character so: $said"
+  [[ ! -e "$scratch/refused" ]] || fail "./release wrote $scratch/refused for a refused setting"
+done
+said="$(HYPERCUBE_CONTACT=$'Consultas:\r\nX' ./release --out "$scratch/refused" 2>&1)" && fail "./release took a contact line with a line break"
+[[ "$said" == "./release: HYPERCUBE_CONTACT must be one line"* ]] || fail "./release refused a contact line so: $said"
 echo "PASS"

@@ -24,18 +24,21 @@ foreach(size ${icon_sizes})
   list(APPEND built_files ${png})
 endforeach()
 
-# The Laboratorio page and its still frames, drawn by hypercube-render.
+# The Laboratorio page and its still frames, drawn by hypercube-render, in the
+# build folder where the program run from bin/ finds them (the installation
+# puts them at the same place relative to the program).
 set(laboratorio ${CMAKE_SOURCE_DIR}/site/laboratorio)
+set(built_page_dir ${HYPERCUBE_BUILD_LABORATORIO_DIR})
 file(GLOB frame_events CONFIGURE_DEPENDS ${laboratorio}/*.events)
 if(NOT EXISTS ${laboratorio}/index.html OR NOT frame_events)
   message(FATAL_ERROR "site/laboratorio/ has no index.html or no .events frames")
 endif()
 foreach(events ${frame_events})
   get_filename_component(frame ${events} NAME_WE)
-  set(png ${staged}/laboratorio/${frame}.png)
+  set(png ${built_page_dir}/${frame}.png)
   add_custom_command(
     OUTPUT ${png}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${staged}/laboratorio
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${built_page_dir}
     COMMAND hypercube-render --events ${events} --png ${png}
     DEPENDS hypercube-render ${events}
     COMMENT "Laboratorio: drawing ${frame}.png"
@@ -48,7 +51,7 @@ endforeach()
 # the site has nothing to point to once installed, so that part is cut out.
 file(READ ${laboratorio}/index.html page)
 string(REGEX REPLACE "<!-- site only -->.*<!-- end site only -->" "" page "${page}")
-set(installed_page ${staged}/laboratorio/index.html)
+set(installed_page ${built_page_dir}/index.html)
 set(old_page "")
 if(EXISTS ${installed_page})
   file(READ ${installed_page} old_page)
@@ -58,6 +61,8 @@ if(NOT old_page STREQUAL page)
 endif()
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${laboratorio}/index.html)
 
+# What ./run builds beside the two programs: the page its help text names.
+add_custom_target(hypercube_laboratorio ALL DEPENDS ${frame_files})
 add_custom_target(hypercube_install_files ALL DEPENDS ${built_files})
 add_dependencies(hypercube_install_files hypercube hypercube-render)
 
@@ -81,7 +86,7 @@ foreach(size ${icon_sizes})
   install(FILES ${staged}/icons/${size}x${size}/hypercube.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
-install(FILES ${staged}/laboratorio/index.html ${frame_files} ${CMAKE_SOURCE_DIR}/docs/screenshot.png
+install(FILES ${built_page_dir}/index.html ${frame_files} ${CMAKE_SOURCE_DIR}/docs/screenshot.png
         DESTINATION ${HYPERCUBE_LABORATORIO_DIR})
 if(HYPERCUBE_INSTALL_STRIP)
   install(CODE "
@@ -103,8 +108,10 @@ string(STRIP "${HYPERCUBE_RELEASE_DATE}" HYPERCUBE_RELEASE_DATE)
 set(HYPERCUBE_METAINFO_WEB "")
 if(HYPERCUBE_HOME_URL MATCHES "^https?://")
   # Beside the page: the screenshot is installed with the Laboratorio page.
-  string(REGEX REPLACE "^(.*/)[^/]*$" "\\1screenshot.png" screenshot_url "${HYPERCUBE_HOME_URL}")
-  set(HYPERCUBE_METAINFO_WEB "  <url type=\"homepage\">${HYPERCUBE_HOME_URL}</url>
+  string(REGEX REPLACE "^([^?#]*/)[^/]*$" "\\1screenshot.png" screenshot_url "${HYPERCUBE_HOME_URL}")
+  hypercube_escape(screenshot_url xml "${screenshot_url}")
+  hypercube_escape(home_url_xml xml "${HYPERCUBE_HOME_URL}")
+  set(HYPERCUBE_METAINFO_WEB "  <url type=\"homepage\">${home_url_xml}</url>
   <screenshots>
     <screenshot type=\"default\">
       <caption>The hypercube turned, with its section</caption>
@@ -118,10 +125,33 @@ set(metainfo ${staged}/${HYPERCUBE_APP_ID}.metainfo.xml)
 configure_file(${packaging}/hypercube.metainfo.xml.in ${metainfo} @ONLY)
 install(FILES ${metainfo} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
-# The manual pages, with the version and the home address filled in.
+# The manual pages, with the version and the home address filled in. With no
+# home address they name the Laboratorio page of the prefix the installation
+# goes to, which only the installation knows (cmake --install --prefix); the
+# build folder keeps the pages for the configured prefix.
+if(IS_ABSOLUTE ${HYPERCUBE_LABORATORIO_DIR})
+  set(man_page_dir ${HYPERCUBE_LABORATORIO_DIR})
+else()
+  set(man_page_dir "\${CMAKE_INSTALL_PREFIX}/${HYPERCUBE_LABORATORIO_DIR}")
+endif()
 foreach(page hypercube.1 hypercube-render.1)
+  set(address "${HYPERCUBE_HOME_URL}")
+  if(address STREQUAL "")
+    set(address "file://${HYPERCUBE_LABORATORIO_INSTALLED}")
+  endif()
+  hypercube_escape(HYPERCUBE_HOME_URL_ROFF roff "${address}")
   configure_file(${packaging}/man/${page}.in ${staged}/man/${page} @ONLY)
-  install(FILES ${staged}/man/${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(CODE "
+    include([==[${CMAKE_SOURCE_DIR}/cmake/templates.cmake]==])
+    set(HYPERCUBE_VERSION [==[${HYPERCUBE_VERSION}]==])
+    set(HYPERCUBE_RELEASE_DATE [==[${HYPERCUBE_RELEASE_DATE}]==])
+    set(address [==[${HYPERCUBE_HOME_URL}]==])
+    if(address STREQUAL \"\")
+      string(REPLACE \" \" \"%20\" address \"file://${man_page_dir}/index.html\")
+    endif()
+    hypercube_escape(HYPERCUBE_HOME_URL_ROFF roff \"\${address}\")
+    configure_file([==[${packaging}/man/${page}.in]==] [==[${staged}/man-installed/${page}]==] @ONLY)")
+  install(FILES ${staged}/man-installed/${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
 
 # The program's icon as the framework layer reads it from the resources; a

@@ -2,16 +2,22 @@
 // the dialog opens, so a second opening shows the same text, not a doubled one.
 #include "shell/instructions_dlg.h"
 
+#include <string>
+
 #include "res/resource.h"
-#include "res/settings.h"
+#include "shell/laboratorio_address.h"
 
 namespace {
 
-const char* const kHelpPieces[] = {
+// The first piece holds the Laboratorio page's address, found when the
+// dialog opens (shell/laboratorio_address.h), between these two parts.
+const char kBeforeAddress[] =
     "Un hipercubo tetradimensional es al espacio de cuatro dimensiones lo que un cuadrado al "
     "plano o un cubo al espacio de tres dimensiones usual.\n\nEstas son unas instrucciones de "
-    "uso. Para más información acerca del hipercubo ver en " HYPERCUBE_HOME_URL
-    " la sección Laboratorio.\n\n",
+    "uso. Para más información acerca del hipercubo ver en ";
+const char kAfterAddress[] = " la sección Laboratorio.\n\n";
+
+const char* const kHelpPieces[] = {
     "\n1. PROYECCIÓN\n",
     "    Se obtiene una proyección plana de todas las aristas del hipercubo (líneas blancas)\n",
     "\n2. SECCIÓN\n",
@@ -24,7 +30,7 @@ const char* const kHelpPieces[] = {
     "\n5. MOVIMIENTOS\n",
     "    TRS: Se trata de una traslación en la que el hipercubo se aleja o acerca del espacio "
     "de corte. Solo tiene sentido con el modo SECCIÓN activado.\n",
-    "\n  XY, XZ, XT, YZ, YT, ZT: cada uno de ellos realiza un giro paralelo a uno de los seis "
+    "\n  XY, XZ, YZ, XT, YT, ZT: cada uno de ellos realiza un giro paralelo a uno de los seis "
     "planos coordenados del espacio tetradimensional. Las letras indican los ejes que forman "
     "el plano. El eje X es perpendicular a la pantalla; el eje Y paralelo a la pantalla y "
     "horizontal; el eje Z vertical; y el eje T la cuarta dimensión.\n",
@@ -55,8 +61,11 @@ BOOL CInstructionsDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   SetWindowText("INSTRUCCIONES");
 
-  CString text = kHelpPieces[0];
-  for (std::size_t i = 1; i < std::size(kHelpPieces); ++i) text = text + kHelpPieces[i];
+  // The control takes "&" as the mark of a mnemonic; "&&" shows one.
+  std::string address;
+  for (const char c : LaboratorioAddress()) address += c == '&' ? std::string("&&") : std::string(1, c);
+  CString text = CString(kBeforeAddress) + CString(address) + kAfterAddress;
+  for (std::size_t i = 0; i < std::size(kHelpPieces); ++i) text = text + kHelpPieces[i];
   m_strTexto = text;
   UpdateData(FALSE);
   return TRUE;  // the focus goes to "Cerrar", the one control with a tab stop

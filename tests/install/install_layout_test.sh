@@ -4,13 +4,16 @@
 # (their validators have nothing to say), every size of the icon theme (the
 # 32 x 32 one the very icon of the resources), the manual pages (man has no
 # warning), the renderer's Spanish messages and the Laboratorio page that the
-# help text's address names.
-# Usage: install_layout_test.sh BUILD_DIR CONFIGURED_PREFIX HOME_URL EXPORT_ICON
+# help text's address names, in whatever prefix the installation went to.
+# Usage: install_layout_test.sh BUILD_DIR CONFIGURED_PREFIX EXPORT_ICON HELP_ADDRESS [HOME_URL]
+# (HELP_ADDRESS prints the help text's address for a program in its folder;
+# HOME_URL is the configured home address, if any.)
 set -euo pipefail
 build=$1
 configured_prefix=$2
-home_url=$3
-export_icon=$4
+export_icon=$3
+help_address=$4
+home_url=${5:-}
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 fail() {
@@ -63,10 +66,23 @@ catalogue="$prefix/share/locale/es/LC_MESSAGES/hypercube-render.mo"
 said=$(LANGUAGE= LC_ALL=es_ES.UTF-8 "$prefix/bin/hypercube-render" 2>&1 || true)
 [[ "$said" == *"nada que hacer"* ]] || fail "the installed hypercube-render speaks no Spanish: $said"
 
-# The help text's address is the installed page, below the configured prefix.
-[[ "$home_url" == "file://$configured_prefix/"* ]] || fail "the home address $home_url is not below $configured_prefix"
-page="$prefix/${home_url#"file://$configured_prefix/"}"
-[[ -f "$page" ]] || fail "the home address names ${home_url#file://}, which the installation lacks"
+# The help text of the installed program names the page of this prefix, not
+# of the configured one ($configured_prefix); with a home address set, that.
+cp "$help_address" "$prefix/bin/help-address"
+shown=$("$prefix/bin/help-address")
+rm "$prefix/bin/help-address"
+if [[ -n "$home_url" ]]; then
+  [[ "$shown" == "$home_url" ]] || fail "the help text names $shown, not the home address $home_url"
+  grep -qaF "$home_url" "$prefix/bin/hypercube" || fail "the help text in bin/hypercube does not name $home_url"
+  echo PASS
+  exit 0
+fi
+[[ "$shown" == "file://$prefix/share/hypercube/laboratorio/index.html" ]] ||
+  fail "the help text of a program installed in $prefix names $shown"
+page="${shown#file://}"
+[[ -f "$page" ]] || fail "the help text names $page, which the installation lacks"
+sed 's/\\://g' "$prefix/share/man/man1/hypercube.1" | grep -qF ".UR \"$shown\"" ||
+  fail "the manual page does not name $shown: $(grep -A1 '^\.UR' "$prefix/share/man/man1/hypercube.1")"
 # Every picture and link of the page that stays on this machine names an
 # installed file (a folder counts when it holds an index.html).
 for target in $(grep -oE '(src|href)="[^"]*"' "$page" | sed -E 's/^[a-z]+="(.*)"$/\1/'); do
@@ -74,5 +90,4 @@ for target in $(grep -oE '(src|href)="[^"]*"' "$page" | sed -E 's/^[a-z]+="(.*)"
   path="$(dirname "$page")/${target%%#*}"
   [[ -f "$path" || -f "$path/index.html" ]] || fail "the Laboratorio page points to $target, which is not installed"
 done
-grep -qaF "$home_url" "$prefix/bin/hypercube" || fail "the help text in bin/hypercube does not name $home_url"
 echo PASS

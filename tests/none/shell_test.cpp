@@ -17,11 +17,14 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "platform/none/none_backend.h"
 #include "res/resource.h"
 #include "res/settings.h"
 #include "shell/about_dlg.h"
 #include "shell/instructions_dlg.h"
+#include "shell/laboratorio_address.h"
 #include "shell/viewer_app.h"
 #include "shell/viewer_dlg.h"
 #include "tests/fixtures/instructions.h"
@@ -352,7 +355,7 @@ TEST_F(NoneShell, TheViewerReachesEachBarByItsIdAndNoOther) {
 TEST_F(NoneShell, InstructionsShowTheFixtureTextAndReadItBackOnOk) {
   std::string error;
   const std::string expected =
-      fixtures::ReadInstructions(INSTRUCTIONS_FIXTURE, HYPERCUBE_HOME_URL, &error);
+      fixtures::ReadInstructions(INSTRUCTIONS_FIXTURE, HELP_TEXT_ADDRESS, &error);
   ASSERT_FALSE(expected.empty()) << error;
   // Twice: the second opening builds the text anew rather than appending.
   for (int opening = 0; opening < 2; ++opening) {
@@ -850,3 +853,68 @@ TEST(NoneIcons, TheIconShowsTheImageOfTheMostColours) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// The help text's address for a program started from a given file.
+
+TEST(LaboratorioAddress, ConfiguredAddressIsNamedAsItIs) {
+  if (HYPERCUBE_HOME_URL[0] == '\0') GTEST_SKIP() << "no home address configured";
+  EXPECT_EQ(LaboratorioAddress("/opt/hc/bin/hypercube", ProgramPaths::kPosix), HYPERCUBE_HOME_URL);
+  EXPECT_EQ(LaboratorioAddress("C:\\hc\\hypercube.exe", ProgramPaths::kWindows), HYPERCUBE_HOME_URL);
+}
+
+TEST(LaboratorioAddress, ThePageBesideTheProgramWhereverItWasStarted) {
+  if (HYPERCUBE_HOME_URL[0] != '\0') GTEST_SKIP() << "a home address is configured";
+  if (std::string(HYPERCUBE_LABORATORIO_FROM_PROGRAM) != "../share/hypercube/laboratorio/index.html")
+    GTEST_SKIP() << "not the default installation layout";
+  namespace fs = std::filesystem;
+  const fs::path scratch = fs::temp_directory_path() / ("laboratorio-address-" + std::to_string(getpid()));
+  fs::remove_all(scratch);
+  const std::string installed = std::string("file://") + HYPERCUBE_LABORATORIO_INSTALLED;
+  struct Row {
+    const char* name;
+    std::string prefix;  // made with the page below it, when not empty
+    std::string program;
+    ProgramPaths paths;
+    std::string expected;
+  };
+  const std::string root = scratch.string();
+  const Row rows[] = {
+      {"a prefix given at install time", root + "/casa/.local", root + "/casa/.local/bin/hypercube",
+       ProgramPaths::kPosix, "file://" + root + "/casa/.local/share/hypercube/laboratorio/index.html"},
+      {"spaces, # and & in the folder are escaped, accents stay", root + "/Ana María/a b#c&d",
+       root + "/Ana María/a b#c&d/bin/hypercube", ProgramPaths::kPosix,
+       "file://" + root + "/Ana%20María/a%20b%23c%26d/share/hypercube/laboratorio/index.html"},
+      {"a program whose prefix has no page names the installed one", "", root + "/solo/bin/hypercube",
+       ProgramPaths::kPosix, installed},
+      {"no program path names the installed page", "", "", ProgramPaths::kPosix, installed},
+      {"the zip's folder on a drive", "",
+       "C:\\Usuarios\\Ana María\\hypercube-1.0-windows\\hypercube.exe", ProgramPaths::kWindows,
+       "file:///C:/Usuarios/Ana%20María/hypercube-1.0-windows/laboratorio/index.html"},
+      {"the zip's folder on a network share", "", "\\\\servidor\\programas\\hypercube.exe",
+       ProgramPaths::kWindows, "file://servidor/programas/laboratorio/index.html"},
+      {"Wine's drive of the root folder", "", "Z:\\tmp\\a&b\\hypercube.exe", ProgramPaths::kWindows,
+       "file:///Z:/tmp/a%26b/laboratorio/index.html"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (!row.prefix.empty()) {
+      const fs::path page = fs::path(row.prefix) / "share/hypercube/laboratorio/index.html";
+      fs::create_directories(page.parent_path());
+      std::ofstream(page) << "<!DOCTYPE html>";
+      fs::create_directories(fs::path(row.prefix) / "bin");
+    }
+    EXPECT_EQ(LaboratorioAddress(row.program, row.paths), row.expected);
+  }
+  fs::remove_all(scratch);
+}
+
+// The suite's own program, in the build folder's bin/, finds the page the
+// build folder keeps there for ./run.
+TEST(LaboratorioAddress, TheBuildFoldersProgramNamesTheBuildFoldersPage) {
+  EXPECT_EQ(LaboratorioAddress(), HELP_TEXT_ADDRESS);
+  const std::string address = HELP_TEXT_ADDRESS;
+  if (address.rfind("file://", 0) == 0) {
+    EXPECT_TRUE(std::filesystem::is_regular_file(address.substr(7))) << address;
+  }
+}

@@ -8,12 +8,14 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -167,12 +169,14 @@ int DifferingPixels(const QImage& a, const QImage& b) {
 int PixelsX(int units) { return (units * 6 + 2) / 4; }
 int PixelsY(int units) { return (units * 13 + 4) / 8; }
 
-// The help-text fixture with the configured home address; empty (and a
-// failure) when it cannot be read.
+// The help-text fixture with the address the suite's own program (in the
+// build folder's bin/) names: the configured home address, or else the
+// Laboratorio page of the build folder; empty (and a failure) when it cannot
+// be read.
 QString HelpText() {
   std::string error;
   const std::string text =
-      fixtures::ReadInstructions(INSTRUCTIONS_FIXTURE, HYPERCUBE_HOME_URL, &error);
+      fixtures::ReadInstructions(INSTRUCTIONS_FIXTURE, HELP_TEXT_ADDRESS, &error);
   if (text.empty()) qWarning("%s", error.c_str());
   return QString::fromStdString(text);
 }
@@ -502,6 +506,10 @@ void ShellTest::instructionsText() {
     QCOMPARE(shown, HelpText());
     QCOMPARE(shown.count(QChar(u'\n')), 23);
   }
+  // An address of this machine names a page that is there.
+  const QUrl address(QString::fromUtf8(HELP_TEXT_ADDRESS));
+  if (address.isLocalFile())
+    QVERIFY2(QFileInfo(address.toLocalFile()).isFile(), qPrintable(address.toString()));
 }
 
 void ShellTest::systemMenuItemOpensAbout() {
@@ -1387,7 +1395,7 @@ void ShellTest::instructionsLinesAsShown() {
     QVERIFY2(!source.endsWith(u'/') && !source.endsWith(u'-'), qPrintable(source));
   }
   // The address stays whole on one line.
-  const QString address = QString::fromUtf8(HYPERCUBE_HOME_URL);
+  const QString address = QString::fromUtf8(HELP_TEXT_ADDRESS);
   QVERIFY(help.contains(address));
   bool whole = false;
   for (const QString& line : shownLines)

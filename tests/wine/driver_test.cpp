@@ -680,12 +680,23 @@ TEST(Dialogs, AboutFromTheButtonIsTheSameBox) {
                     reinterpret_cast<LPARAM>(viewer.Control(IDC_ACERCA)), "button Acerca de Orvix");
 }
 
-// The help-text fixture with the configured home address, in Windows-1252 as
-// the program's texts are; empty (and a failure) when it cannot be read.
+// The address the help text of the program under test names: the configured
+// home address, or else the Laboratorio page beside its hypercube.exe, as a
+// file: address ("Z:\\x\\hypercube.exe" names file:///Z:/x/laboratorio/index.html).
+std::string ExpectedHelpAddress() {
+  if (HYPERCUBE_HOME_URL[0] != '\0') return HYPERCUBE_HOME_URL;
+  std::string folder = Config().exe.substr(0, Config().exe.find_last_of("\\/") + 1);
+  for (char& c : folder)
+    if (c == '\\') c = '/';
+  return "file:///" + folder + "laboratorio/index.html";
+}
+
+// The help-text fixture with that address, in Windows-1252 as the program's
+// texts are; empty (and a failure) when it cannot be read.
 std::string ExpectedHelpText() {
   std::string error;
   const std::string utf8 =
-      fixtures::ReadInstructions(Config().instructions, HYPERCUBE_HOME_URL, &error);
+      fixtures::ReadInstructions(Config().instructions, ExpectedHelpAddress(), &error);
   if (utf8.empty()) {
     ADD_FAILURE() << error;
     return std::string();
