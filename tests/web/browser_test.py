@@ -141,6 +141,9 @@ class BrowserCase(unittest.TestCase):
         self.open()
 
     def tearDown(self):
+        self.assertQuiet(self.base)
+
+    def assertQuiet(self, base):
         # The page logs no error or warning and fetches nothing but its own files.
         messages = [e for e in self.driver.get_log('browser') if e['level'] in ('WARNING', 'SEVERE')]
         self.assertEqual(messages, [], 'console messages')
@@ -150,7 +153,7 @@ class BrowserCase(unittest.TestCase):
             if message.get('method') == 'Network.requestWillBeSent':
                 url = message['params']['request']['url']
                 if re.match(r'(https?|wss?|ftp):', url):
-                    self.assertTrue(url.startswith(self.base), 'fetched ' + url)
+                    self.assertTrue(url.startswith(base), 'fetched ' + url)
 
     # -- the page ---------------------------------------------------------
     def open(self, path=''):
@@ -1104,8 +1107,7 @@ class ServiceWorkerCase(BrowserCase):
             self.driver.execute_cdp_cmd('Network.emulateNetworkConditions', {
                 'offline': False, 'latency': 0, 'downloadThroughput': -1, 'uploadThroughput': -1})
             self.driver.get('about:blank')
-            messages = [e for e in self.driver.get_log('browser') if e['level'] in ('WARNING', 'SEVERE')]
-            self.assertEqual(messages, [], 'console messages')
+            self.assertQuiet(self.own_base)
         finally:
             self.stop_own()
             shutil.rmtree(self.folder, ignore_errors=True)
