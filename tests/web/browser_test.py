@@ -990,6 +990,20 @@ class TouchTargetTest(ScreenCase):
                     events += ['scroll %d %s 0' % (bar_id, code), 'scroll %d SB_ENDSCROLL 0' % bar_id]
         self.assertFrame(events, 'taps on and beside the bars')
 
+    def test_thumb_dragged_by_a_finger_beside_it(self):
+        self.screen(390, 844, 3, True)
+        self.open()
+        centres = sorted(self.rect(self.bar(b))[0] + self.rect(self.bar(b))[2] / 2 for b in BARS.values())
+        pitch = min(b - a for a, b in zip(centres, centres[1:]))
+        parts = bar_parts(self, 1004)
+        start = self.position(1004)
+        self.drag(parts['x'] - 0.4 * pitch, parts['thumb'], 60, kind=interaction.POINTER_TOUCH)
+        self.settle()
+        position = self.position(1004)
+        self.assertGreater(position, start + 100)
+        self.assertFrame(['scroll 1004 SB_THUMBTRACK %d' % position, 'scroll 1004 SB_THUMBPOSITION %d' % position,
+                          'scroll 1004 SB_ENDSCROLL 0'], 'thumb dragged beside it')
+
     def test_held_finger_beside_an_arrow_repeats(self):
         self.screen(390, 844, 3, True)
         self.open()
