@@ -1,6 +1,12 @@
 // The browser backend's own records: the dialogs that run, their controls,
 // the handles that name them, and the message queue that the page fills and
 // the modal loops empty. The page (dom.js) only shows what these hold.
+//
+// Beside Win32: a text that names a home address without a scheme (the web
+// build's default, the site's own Laboratorio page) shows it resolved against
+// the page's address, so that it can be copied and opened anywhere; when the
+// program ends, the page can start it again in place (hc_restart); and only a
+// test build (HYPERCUBE_TEST_HOOK) takes messages that no real input makes.
 #pragma once
 
 #include <cstdint>
