@@ -65,7 +65,7 @@ def page_home_url(base):
     return urllib.parse.urljoin(base, HOME_URL)
 
 
-def start_browser(extra=(), without=()):
+def start_browser(extra=()):
     options = webdriver.ChromeOptions()
     options.binary_location = '/usr/bin/chromium'
     profile = tempfile.mkdtemp(prefix='web-test-profile-')
@@ -74,7 +74,7 @@ def start_browser(extra=(), without=()):
                  '--window-size=1000,800']
     if os.geteuid() == 0:
         arguments.append('--no-sandbox')
-    for argument in [a for a in arguments if a not in without] + list(extra):
+    for argument in arguments + list(extra):
         options.add_argument(argument)
     options.set_capability('goog:loggingPrefs', {'browser': 'ALL', 'performance': 'ALL'})
     driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
@@ -120,14 +120,13 @@ def expected_frame(events):
 
 class BrowserCase(unittest.TestCase):
     extra_arguments = ()
-    left_out_arguments = ()
     site = None  # the folder served; the test build's site when None
 
     @classmethod
     def setUpClass(cls):
         cls.server = start_server(cls.site)
         cls.base = 'http://127.0.0.1:%d/' % cls.server.server_address[1]
-        cls.driver, cls.profile = start_browser(cls.extra_arguments, cls.left_out_arguments)
+        cls.driver, cls.profile = start_browser(cls.extra_arguments)
 
     @classmethod
     def tearDownClass(cls):
@@ -1181,10 +1180,6 @@ class OfflineTest(ServiceWorkerCase):
 
 
 class UpdateTest(ServiceWorkerCase):
-    # The browser's own check for a new worker on each visit is background
-    # networking, which the other cases turn off.
-    left_out_arguments = ('--disable-background-networking',)
-
     def test_a_new_version_replaces_the_old_cache_whole(self):
         self.visit()
         self.worker_ready()
