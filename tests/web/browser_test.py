@@ -937,6 +937,12 @@ class FitTest(ScreenCase):
                 self.press(parts['x'], parts['down'], kind=interaction.POINTER_TOUCH if mobile else interaction.POINTER_MOUSE)
                 self.assertFrame(['scroll 1003 SB_LINEDOWN 0', 'scroll 1003 SB_ENDSCROLL 0'], 'tap at ' + name)
 
+    def test_pinch_zoom_stays_allowed(self):
+        viewport = self.script('return document.querySelector(\'meta[name="viewport"]\').content')
+        self.assertNotRegex(viewport, r'user-scalable\s*=\s*(no|0)|maximum-scale\s*=\s*1(\.0*)?\b')
+        self.assertEqual(self.script('return getComputedStyle(document.querySelector(".window .client")).touchAction'),
+                         'pinch-zoom')
+
     def test_grown_picture_is_not_smoothed(self):
         self.screen(2560, 1600, 1, False)
         self.open()
