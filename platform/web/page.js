@@ -55,7 +55,6 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   // builds); none of them is reachable from outside the program's script.
   hc.post = post;
   hc.MESSAGE = MESSAGE;
-  hc.BAR_DOWN = BAR_DOWN;
   // True when the program has taken every posted event and waits for more.
   hc.idle = function () { return !running || (hc.waiting && hc.handled === hc.posted); };
 

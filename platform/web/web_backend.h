@@ -15,6 +15,12 @@
 //    as Win32 ends a capture when another window takes the input.
 //  - The queue holds at most dlgcore::kPostedMessageLimit events; the page's
 //    events beyond are refused, as Win32 refuses posts to a full queue.
+//  - A text that names a home address without a scheme (the web build's
+//    default, the site's own Laboratorio page) shows it resolved against the
+//    page's address, so that it can be copied and opened anywhere.
+//  - When the program ends, the page can start it again in place
+//    (hc_restart); only a test build (HYPERCUBE_TEST_HOOK) takes messages
+//    that no real input makes.
 #pragma once
 
 #include <cstdint>

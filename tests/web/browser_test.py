@@ -65,7 +65,7 @@ def page_home_url(base):
     return urllib.parse.urljoin(base, HOME_URL)
 
 
-def start_browser(extra=(), without=()):
+def start_browser(extra=()):
     options = webdriver.ChromeOptions()
     options.binary_location = '/usr/bin/chromium'
     profile = tempfile.mkdtemp(prefix='web-test-profile-')
@@ -74,7 +74,7 @@ def start_browser(extra=(), without=()):
                  '--window-size=1000,800']
     if os.geteuid() == 0:
         arguments.append('--no-sandbox')
-    for argument in [a for a in arguments if a not in without] + list(extra):
+    for argument in arguments + list(extra):
         options.add_argument(argument)
     options.set_capability('goog:loggingPrefs', {'browser': 'ALL', 'performance': 'ALL'})
     driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
@@ -120,14 +120,13 @@ def expected_frame(events):
 
 class BrowserCase(unittest.TestCase):
     extra_arguments = ()
-    left_out_arguments = ()
     site = None  # the folder served; the test build's site when None
 
     @classmethod
     def setUpClass(cls):
         cls.server = start_server(cls.site)
         cls.base = 'http://127.0.0.1:%d/' % cls.server.server_address[1]
-        cls.driver, cls.profile = start_browser(cls.extra_arguments, cls.left_out_arguments)
+        cls.driver, cls.profile = start_browser(cls.extra_arguments)
 
     @classmethod
     def tearDownClass(cls):
@@ -141,6 +140,9 @@ class BrowserCase(unittest.TestCase):
         self.open()
 
     def tearDown(self):
+        self.assertQuiet(self.base)
+
+    def assertQuiet(self, base):
         # The page logs no error or warning and fetches nothing but its own files.
         messages = [e for e in self.driver.get_log('browser') if e['level'] in ('WARNING', 'SEVERE')]
         self.assertEqual(messages, [], 'console messages')
@@ -150,7 +152,7 @@ class BrowserCase(unittest.TestCase):
             if message.get('method') == 'Network.requestWillBeSent':
                 url = message['params']['request']['url']
                 if re.match(r'(https?|wss?|ftp):', url):
-                    self.assertTrue(url.startswith(self.base), 'fetched ' + url)
+                    self.assertTrue(url.startswith(base), 'fetched ' + url)
 
     # -- the page ---------------------------------------------------------
     def open(self, path=''):
@@ -1050,6 +1052,12 @@ class FitTest(ScreenCase):
                 self.press(parts['x'], parts['down'], kind=interaction.POINTER_TOUCH if mobile else interaction.POINTER_MOUSE)
                 self.assertFrame(['scroll 1003 SB_LINEDOWN 0', 'scroll 1003 SB_ENDSCROLL 0'], 'tap at ' + name)
 
+    def test_pinch_zoom_stays_allowed(self):
+        viewport = self.script('return document.querySelector(\'meta[name="viewport"]\').content')
+        self.assertNotRegex(viewport, r'user-scalable\s*=\s*(no|0)|maximum-scale\s*=\s*1(\.0*)?\b')
+        self.assertEqual(self.script('return getComputedStyle(document.querySelector(".window .client")).touchAction'),
+                         'pinch-zoom')
+
     def test_grown_picture_is_not_smoothed(self):
         self.screen(2560, 1600, 1, False)
         self.open()
@@ -1101,6 +1109,20 @@ class TouchTargetTest(ScreenCase):
                     self.assertEqual(moved > 0, code == 'SB_LINEDOWN')
                     events += ['scroll %d %s 0' % (bar_id, code), 'scroll %d SB_ENDSCROLL 0' % bar_id]
         self.assertFrame(events, 'taps on and beside the bars')
+
+    def test_thumb_dragged_by_a_finger_beside_it(self):
+        self.screen(390, 844, 3, True)
+        self.open()
+        centres = sorted(self.rect(self.bar(b))[0] + self.rect(self.bar(b))[2] / 2 for b in BARS.values())
+        pitch = min(b - a for a, b in zip(centres, centres[1:]))
+        parts = bar_parts(self, 1004)
+        start = self.position(1004)
+        self.drag(parts['x'] - 0.4 * pitch, parts['thumb'], 60, kind=interaction.POINTER_TOUCH)
+        self.settle()
+        position = self.position(1004)
+        self.assertGreater(position, start + 100)
+        self.assertFrame(['scroll 1004 SB_THUMBTRACK %d' % position, 'scroll 1004 SB_THUMBPOSITION %d' % position,
+                          'scroll 1004 SB_ENDSCROLL 0'], 'thumb dragged beside it')
 
     def test_held_finger_beside_an_arrow_repeats(self):
         self.screen(390, 844, 3, True)
@@ -1219,8 +1241,7 @@ class ServiceWorkerCase(BrowserCase):
             self.driver.execute_cdp_cmd('Network.emulateNetworkConditions', {
                 'offline': False, 'latency': 0, 'downloadThroughput': -1, 'uploadThroughput': -1})
             self.driver.get('about:blank')
-            messages = [e for e in self.driver.get_log('browser') if e['level'] in ('WARNING', 'SEVERE')]
-            self.assertEqual(messages, [], 'console messages')
+            self.assertQuiet(self.own_base)
         finally:
             self.stop_own()
             shutil.rmtree(self.folder, ignore_errors=True)
@@ -1280,10 +1301,6 @@ class OfflineTest(ServiceWorkerCase):
 
 
 class UpdateTest(ServiceWorkerCase):
-    # The browser's own check for a new worker on each visit is background
-    # networking, which the other cases turn off.
-    left_out_arguments = ('--disable-background-networking',)
-
     def test_a_new_version_replaces_the_old_cache_whole(self):
         self.visit()
         self.worker_ready()
