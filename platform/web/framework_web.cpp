@@ -363,7 +363,7 @@ void Dispatch(const Event& event) {
 void ShowPageIcon(UINT id) {
   try {
     const auto group = Resources().iconGroup(static_cast<std::uint16_t>(id));
-    if (const resources::IconImage* image = dlgcore::IconImageOf(group)) {
+    if (const resources::IconImage* image = resources::IconImageFor(group)) {
       std::vector<std::uint8_t> rgba;
       ToRgba(image->pixels, rgba);
       hc_set_icon(rgba.data(), image->pixels.width, image->pixels.height);
