@@ -11,7 +11,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${SANITIZE_BUILD_DIR:-build-sanitize}"
-jobs="$(nproc)"
+jobs="${JOBS:-$(nproc)}"
 
 cmake --preset sanitize -B "$build" >/dev/null
 cmake --build "$build" -j "$jobs"
