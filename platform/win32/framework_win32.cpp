@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/scroll_bar.h"
 #include "platform/framework.h"
 #include "platform/win32/gdi_surface.h"
 #include "viewer/software_canvas.h"
@@ -98,8 +99,9 @@ void ForgetDialog(HWND dialog) {
 }
 
 // The most notches one wheel message may turn a bar, so that no message runs
-// unbounded work; whole notches beyond it are dropped.
-constexpr int kMaxWheelNotches = 10;
+// unbounded work; whole notches beyond it are dropped. The same cap as the
+// dialog core's, which the other backends' wheels go through.
+constexpr int kMaxWheelNotches = dlgcore::kMaxNotchesPerEvent;
 
 // The vertical scroll-bar control of `dialog` under a screen point, or null.
 HWND VerticalBarAt(HWND dialog, POINT screen) {

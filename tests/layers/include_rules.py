@@ -23,10 +23,6 @@ SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".c", ".rc", ".h.in")
 SKIPPED_DIRS = {".git", "node_modules"}
 STANDARD_LIBRARY = "the standard library"
 
-# Includes that break a row until the branch that mends them is merged;
-# each is accepted while it is there, and its absence is fine.
-EXPECTED_UNTIL_MERGED = {("platform/web/scroll_bar.h", "viewer/controls.h")}
-
 CXX_STANDARD_HEADERS = set("""
 algorithm any array atomic barrier bit bitset charconv chrono codecvt compare complex
 concepts condition_variable coroutine deque exception execution filesystem format
@@ -106,7 +102,6 @@ def is_project_header(rows, header, including_dir, source_dir):
 
 def check_sources(source_dir, rows):
     problems = []
-    expected_seen = set()
     for dirpath, dirnames, filenames in os.walk(source_dir):
         rel_dir = os.path.relpath(dirpath, source_dir)
         dirnames[:] = [d for d in dirnames if d not in SKIPPED_DIRS and
@@ -133,16 +128,11 @@ def check_sources(source_dir, rows):
                             continue  # beside the including file: its own folder
                         if allowed(row, own, header):
                             continue
-                        if (path, header) in EXPECTED_UNTIL_MERGED:
-                            expected_seen.add((path, header))
-                            continue
                         problems.append(f"{path}:{number}: includes {header}, which the row of "
                                         f"{own} does not name ({row['text']})")
                     elif row["standard_only"] and header not in CXX_STANDARD_HEADERS:
                         problems.append(f"{path}:{number}: includes <{header}>, not of the standard "
                                         f"library, which is all the row of {own} allows")
-    for path, header in sorted(expected_seen):
-        print(f"note: {path} includes {header}, accepted until the mending branch is merged")
     return problems
 
 
