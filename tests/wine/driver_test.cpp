@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -830,6 +831,8 @@ struct WheelTurn {
   int control;  // the pointer rests on the centre of this control
   int button;   // 4 or 5
   int notches;
+  int after = kNoBar;  // the control's position once the turn is taken, for a bar
+  static constexpr int kNoBar = INT_MIN;
 };
 
 struct RealWheel {
@@ -852,18 +855,24 @@ TEST_P(RealWheelInput, TurnsTheBarUnderThePointer) {
   const RealWheel& row = GetParam();
   ViewerProcess viewer;
   ASSERT_TRUE(viewer.ok()) << viewer.error();
-  std::string command = Config().xdotool;
+  // One xdotool run a turn, and the next only once the bar has taken it:
+  // Wine gives no handle to wait for xdotool on, so an intermediate state
+  // that looks like the last one could otherwise end the wait too early.
   for (const WheelTurn& turn : row.turns) {
     RECT r;
     HWND control = viewer.Control(turn.control);
     GetClientRect(control, &r);
     POINT p{r.right / 2, r.bottom / 2};
     ClientToScreen(control, &p);
-    command += " mousemove --sync " + std::to_string(p.x) + " " + std::to_string(p.y) +
-               " click --repeat " + std::to_string(turn.notches) + " --delay 20 " +
-               std::to_string(turn.button);
+    ASSERT_TRUE(RunUnix(Config().xdotool + " mousemove --sync " + std::to_string(p.x) + " " +
+                        std::to_string(p.y) + " click --repeat " + std::to_string(turn.notches) +
+                        " --delay 20 " + std::to_string(turn.button)));
+    if (turn.after == WheelTurn::kNoBar) continue;
+    const DWORD start = GetTickCount();
+    while (viewer.ScrollPos(turn.control) != turn.after && GetTickCount() - start < 15000)
+      Sleep(10);
+    ASSERT_EQ(viewer.ScrollPos(turn.control), turn.after) << "bar " << turn.control;
   }
-  ASSERT_TRUE(RunUnix(command));
   ExpectFrame(viewer, row.scenario);
   for (const auto& [bar, position] : row.positions) {
     EXPECT_EQ(viewer.ScrollPos(bar), position) << "bar " << bar;
@@ -873,13 +882,13 @@ TEST_P(RealWheelInput, TurnsTheBarUnderThePointer) {
 INSTANTIATE_TEST_SUITE_P(
     Wheel, RealWheelInput,
     testing::Values(
-        RealWheel{"DownOverXyTurnsItOneLine", {{IDC_ROT_XY, 5, 1}}, "input-xy-down",
+        RealWheel{"DownOverXyTurnsItOneLine", {{IDC_ROT_XY, 5, 1, 36}}, "input-xy-down",
                   {{IDC_ROT_XY, 36}, {IDC_TRS, 0}}},
-        RealWheel{"ThreeNotchesUpOverTrsMoveTheCutThreeLines", {{IDC_TRS, 4, 3}},
+        RealWheel{"ThreeNotchesUpOverTrsMoveTheCutThreeLines", {{IDC_TRS, 4, 3, -15}},
                   "wheel-trs-up-3", {{IDC_TRS, -15}, {IDC_ROT_XY, 32}}},
-        RealWheel{"ThreeDownThenOneUpOverXy", {{IDC_ROT_XY, 5, 3}, {IDC_ROT_XY, 4, 1}},
+        RealWheel{"ThreeDownThenOneUpOverXy", {{IDC_ROT_XY, 5, 3, 44}, {IDC_ROT_XY, 4, 1, 40}},
                   "wheel-xy-down-3-up-1", {{IDC_ROT_XY, 40}}},
-        RealWheel{"OverAButtonTurnsNoBar", {{IDC_SECCION, 5, 2}, {IDC_ROT_XY, 5, 1}},
+        RealWheel{"OverAButtonTurnsNoBar", {{IDC_SECCION, 5, 2}, {IDC_ROT_XY, 5, 1, 36}},
                   "input-xy-down", {{IDC_ROT_XY, 36}, {IDC_TRS, 0}, {IDC_ROT_YZ, 346}}}),
     [](const testing::TestParamInfo<RealWheel>& info) { return std::string(info.param.name); });
 
