@@ -143,7 +143,7 @@ TEST_F(CliTest, BadEventsCreateNoOutput) {
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err,
             "hypercube-render: standard input:1: click ID 1011 is not a viewer button "
-            "(1002, 1007, 1009 or 1010)\n");
+            "(1002 Proyecci\xc3\xb3n, 1007 Secci\xc3\xb3n, 1009 Ambos or 1010 Inicializar)\n");
   EXPECT_FALSE(Exists(File("new.png")));
   EXPECT_FALSE(Exists(File("new.json")));
 }
