@@ -74,6 +74,9 @@ std::optional<StateFault> CheckVertices(const Point4 (&vertices)[kSavedVertexCou
       turn[row][a] = sum / (kSavedVertexCount * kHalfSize);
     }
   }
+  // The vertex farthest from the fit is the one to name.
+  int worst = 0;
+  double worstDistance = 0.0;
   for (int i = 0; i < kSavedVertexCount; ++i) {
     double distance = 0.0;
     for (int row = 0; row < 4; ++row) {
@@ -81,10 +84,14 @@ std::optional<StateFault> CheckVertices(const Point4 (&vertices)[kSavedVertexCou
       for (int a = 0; a < 4; ++a) fitted += turn[row][a] * base->vertices[i][a];
       distance = std::fmax(distance, std::fabs(vertices[i][row] - fitted));
     }
-    if (!(distance <= kVertexTolerance)) {
-      return StateFault{VertexField(i), "lies " + Number(distance) +
-                                            " units from where a turn of the hypercube puts it"};
+    if (distance > worstDistance) {
+      worst = i;
+      worstDistance = distance;
     }
+  }
+  if (!(worstDistance <= kVertexTolerance)) {
+    return StateFault{VertexField(worst), "lies " + Number(worstDistance) +
+                                              " units from where a turn of the hypercube puts it"};
   }
   for (int a = 0; a < 4; ++a) {
     for (int b = 0; b < 4; ++b) {

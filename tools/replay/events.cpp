@@ -438,6 +438,32 @@ std::string FormatEvent(const Event& event) {
   return "paint";
 }
 
+std::string BarNamesHelp() {
+  std::string text;
+  for (const BarRow& bar : kBars) {
+    std::string line = std::string("  ") + bar.label;
+    line.resize(8, ' ');
+    line += std::to_string(bar.id) + "  ";
+    line += bar.plane ? std::string("turns the hypercube in the plane ") + bar.label
+                      : std::string("moves the cutting space T = c of the section");
+    text += line + "\n";
+  }
+  return text;
+}
+
+std::string ButtonNamesHelp() {
+  std::string text;
+  for (const ButtonRow& button : kButtons) {
+    std::string line = std::string("  ") + button.caption;
+    // Padded by characters, not bytes: a caption may hold an accented letter.
+    size_t characters = 0;
+    for (const char c : line) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    line.append(characters < 15 ? 15 - characters : 1, ' ');
+    text += line + std::to_string(button.id) + "\n";
+  }
+  return text;
+}
+
 std::string ParseError::ToString() const {
   if (line == 0) return Printable(file) + ": " + message;
   return Printable(file) + ":" + std::to_string(line) + ": " + message;

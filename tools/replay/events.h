@@ -88,6 +88,10 @@ std::optional<ParseError> ReadEvents(const std::string& path,
 // The same, collecting the events.
 ParsedEvents ReadEvents(const std::string& path);
 
+// The names the format knows, a line each, for --help: "  TRS   1008  ...".
+std::string BarNamesHelp();
+std::string ButtonNamesHelp();
+
 // Bytes as a terminal may show them: control characters, bytes that are not
 // UTF-8, bidirectional and invisible format characters, `\` and `"` are
 // escaped (\x1b, \u202e, \\, \"). With `maxCharacters`, a longer text is cut
