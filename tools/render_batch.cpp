@@ -1,9 +1,10 @@
 // hypercube-render-batch: hypercube-render over many events files in one
 // process, a tool of the build for the comparison of platforms (a Windows or
 // Node.js process start costs more than a replay). For each events file named
-// in the list it writes NAME.json (the final state) and NAME.png (the last
-// frame) into the output folder, exactly as `hypercube-render --events F
-// --state NAME.json --png NAME.png` does, under the same rules:
+// in the list it writes NAME.json (the final state), NAME.png and NAME.svg
+// (the last frame) and NAME.link (the state's address fragment) into the
+// output folder, exactly as `hypercube-render --events F --state NAME.json
+// --png NAME.png --svg NAME.svg --link NAME.link` does, under the same rules:
 //
 // - the list is read as a stream, one line at a time, a line no longer than
 //   an events file's;
@@ -21,10 +22,12 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "tools/replay/pictures.h"
 #include "tools/replay/replay.h"
 
 namespace {
@@ -33,6 +36,9 @@ constexpr int kExitWriteFailed = 1;
 constexpr int kExitBadInput = 2;
 
 constexpr const char* kUsage = "Usage: hypercube-render-batch LIST OUTPUT_FOLDER\n";
+
+// What each entry writes, NAME followed by each of these.
+constexpr const char* kExtensions[] = {".png", ".json", ".svg", ".link"};
 
 std::string Quoted(const std::string& text) { return "\"" + replay::Printable(text, 80) + "\""; }
 
@@ -87,9 +93,8 @@ bool ReadList(const std::string& list, const std::string& folder, std::vector<En
     }
     const auto [at, added] = lineOfName.emplace(name, number);
     if (!added) {
-      error = Where(list, number) + Quoted(line) + " gives the outputs " + Quoted(name + ".png") +
-              " and " + Quoted(name + ".json") + ", as line " + std::to_string(at->second) +
-              " does";
+      error = Where(list, number) + Quoted(line) + " gives the outputs " + Quoted(name + ".*") +
+              ", as line " + std::to_string(at->second) + " does";
       return false;
     }
     const bool endsInSlash = folder.back() == '/' || folder.back() == '\\';
@@ -136,7 +141,7 @@ bool CheckOutputs(const std::string& list, const std::vector<Entry>& entries, st
   }
   std::map<std::string, std::string> outputs;
   for (const Entry& entry : entries) {
-    for (const char* extension : {".png", ".json"}) {
+    for (const char* extension : kExtensions) {
       const std::string path = entry.base + extension;
       const replay::FileIdentity id = replay::IdentifyFile(path);
       if (const auto input = inputs.find(id.key); input != inputs.end()) {
@@ -180,7 +185,7 @@ int main(int argc, char** argv) {
 
   // Every output is made before any is written.
   std::vector<std::string> bytes;
-  bytes.reserve(2 * entries.size());
+  bytes.reserve(std::size(kExtensions) * entries.size());
   std::vector<replay::OutputFile> files;
   for (const Entry& entry : entries) {
     replay::Session session;
@@ -196,10 +201,14 @@ int main(int argc, char** argv) {
       std::cerr << "hypercube-render-batch: " << error << "\n";
       return kExitWriteFailed;
     }
+    // In the order of kExtensions.
     bytes.emplace_back(png.begin(), png.end());
-    files.push_back({entry.base + ".png", bytes.back()});
     bytes.push_back(replay::StateToJson(session.viewer()));
-    files.push_back({entry.base + ".json", bytes.back()});
+    bytes.push_back(replay::FrameToSvg(session.viewer()));
+    bytes.push_back(EncodeStateLink(CaptureState(session.viewer())) + "\n");
+    for (size_t i = 0; i < std::size(kExtensions); ++i) {
+      files.push_back({entry.base + kExtensions[i], bytes[bytes.size() - std::size(kExtensions) + i]});
+    }
   }
   if (!replay::WriteOutputs(files, error)) {
     std::cerr << "hypercube-render-batch: " << error << "\n";

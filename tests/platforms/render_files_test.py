@@ -192,7 +192,7 @@ ROWS = [
         check=lambda out: expect(not os.path.exists("/hc-empty-folder-row.png"),
                                  "the outputs went to /")),
     Row("BatchTwoEntriesOneOutputName", ALL, "batch", ["list", "out"], 2,
-        'list:3: "sub/a.events" gives the outputs "a.png" and "a.json", as line 1 does',
+        'list:3: "sub/a.events" gives the outputs "a.*", as line 1 does',
         setup=lambda: (batch_files(), put("list", "a.events\nb.events\nsub/a.events\n")),
         check=no_outputs),
     Row("BatchOutputIsAnotherEntrysEventsFile", ALL, "batch", ["list", "out"], 2,
@@ -232,7 +232,8 @@ ROWS = [
         check=lambda out: (expect(out.replace(b"\r\n", b"\n") == b"2 events files replayed\n",
                                   f"it said {out!r}"),
                            state_is("out/b.json")(out),
-                           expect(names("out") == ["a.json", "a.png", "b.json", "b.png"],
+                           expect(names("out") == sorted(f"{n}.{e}" for n in "ab"
+                                                         for e in ("json", "link", "png", "svg")),
                                   f"out/ holds {names('out')}"))),
 
     # Standard input is bytes: a ^Z is a byte of line 3, not the end.

@@ -12,11 +12,14 @@
 #include <cstdlib>
 #include <fstream>
 #include <ostream>
+#include <regex>
 #include <sstream>
 #include <string>
 
 #include "tests/tool/scratch.h"
 #include "tools/replay/replay.h"
+#include "viewer/bars.h"
+#include "viewer/buttons.h"
 #include "viewer/control_ids.h"
 #include "viewer/controls.h"
 
@@ -24,6 +27,10 @@ namespace {
 
 using tooltest::Contents;
 using tooltest::Put;
+
+constexpr const char* kUsage =
+    "Usage: hypercube-render [--start STATE] [--events FILE] [--png FILE] [--state FILE]\n"
+    "                        [--svg FILE] [--gif FILE [--delay CS]] [--link FILE]\n";
 
 bool Exists(const std::string& path) {
   struct stat info {};
@@ -146,7 +153,7 @@ TEST_F(CliTest, BadEventsCreateNoOutput) {
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err,
             "hypercube-render: standard input:1: click ID 1011 is not a viewer button "
-            "(1002, 1007, 1009 or 1010)\n");
+            "(1002 Proyecci\xc3\xb3n, 1007 Secci\xc3\xb3n, 1009 Ambos or 1010 Inicializar)\n");
   EXPECT_FALSE(Exists(File("new.png")));
   EXPECT_FALSE(Exists(File("new.json")));
 }
@@ -189,7 +196,7 @@ TEST_P(CliUsageTest, IsRefusedWithTheUsage) {
   Put(File("kept.png"), "kept");
   const RunResult run = Render(GetParam().arguments);
   EXPECT_EQ(run.status, 2);
-  const std::string usage = "Usage: hypercube-render [--events FILE] [--png FILE] [--state FILE]\n";
+  const std::string usage = kUsage;
   ASSERT_GT(run.err.size(), usage.size()) << run.err;
   const std::string first = run.err.substr(0, run.err.size() - usage.size());
   EXPECT_EQ(first.rfind("hypercube-render: ", 0), 0u) << run.err;
@@ -217,11 +224,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CliTest, HelpPrintsTheUsage) {
   const RunResult run = Render("--help");
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(
-      run.out.rfind("Usage: hypercube-render [--events FILE] [--png FILE] [--state FILE]\n", 0), 0u)
-      << run.out;
-  for (const char* word :
-       {"--events", "--png", "--state", "scroll BAR CODE POS", "click ID", "paint"}) {
+  EXPECT_EQ(run.out.rfind(kUsage, 0), 0u) << run.out;
+  for (const char* word : {"--start", "--events", "--png", "--state", "--svg", "--gif", "--delay",
+                           "--link", "scroll BAR CODE POS", "click BUTTON", "paint"}) {
     EXPECT_NE(run.out.find(word), std::string::npos) << word;
   }
 }
@@ -233,7 +238,8 @@ struct LanguageCase {
   const char* locale;     // the environment's settings
   const char* arguments;  // in the folder, which holds moves.events and kept.png
   const char* input;
-  const char* err;        // standard error, whole
+  const char* err;        // standard error, whole but for the usage
+  bool usage;             // standard error ends in the usage, in the row's language
   int status;
 
   friend void PrintTo(const LanguageCase& row, std::ostream* os) { *os << row.name; }
@@ -242,17 +248,22 @@ struct LanguageCase {
 class LanguageTest : public CliTest, public ::testing::WithParamInterface<LanguageCase> {};
 
 constexpr const char* kSpanishUsage =
-    "Uso: hypercube-render [--events FICHERO] [--png FICHERO] [--state FICHERO]\n";
+    "Uso: hypercube-render [--start ESTADO] [--events FICHERO] [--png FICHERO]\n"
+    "                      [--state FICHERO] [--svg FICHERO]\n"
+    "                      [--gif FICHERO [--delay CS]] [--link FICHERO]\n";
 constexpr const char* kEnglishUsage =
-    "Usage: hypercube-render [--events FILE] [--png FILE] [--state FILE]\n";
+    "Usage: hypercube-render [--start STATE] [--events FILE] [--png FILE] [--state FILE]\n"
+    "                        [--svg FILE] [--gif FILE [--delay CS]] [--link FILE]\n";
 
 TEST_P(LanguageTest, MessagesAreInTheLocalesLanguage) {
   Put(File("kept.png"), "kept");
   Put(File("run.in"), GetParam().input);
   const RunResult run =
       Shell("\"$RENDER\" " + std::string(GetParam().arguments) + " <run.in\n", GetParam().locale);
+  const bool spanish = std::string(GetParam().locale).find("es_ES") != std::string::npos;
   EXPECT_EQ(run.status, GetParam().status);
-  EXPECT_EQ(run.err, GetParam().err);
+  EXPECT_EQ(run.err, std::string(GetParam().err) +
+                         (GetParam().usage ? (spanish ? kSpanishUsage : kEnglishUsage) : ""));
   EXPECT_EQ(Contents(File("kept.png")), "kept");
   EXPECT_EQ(Names(), std::vector<std::string>{"kept.png"});
 }
@@ -264,64 +275,59 @@ INSTANTIATE_TEST_SUITE_P(
                      "paint\nwobble\n",
                      "hypercube-render: entrada estándar:2: suceso desconocido \"wobble\" (se "
                      "esperaba scroll, click o paint)\n",
-                     2},
+                     false, 2},
         LanguageCase{"EnglishBadEvent", "LANGUAGE= LC_ALL=C.UTF-8", "--events - --png x.png",
                      "paint\nwobble\n",
                      "hypercube-render: standard input:2: unknown event \"wobble\" (expected "
                      "scroll, click or paint)\n",
-                     2},
+                     false, 2},
         LanguageCase{"SpanishFromLang", "LANGUAGE= LC_ALL= LANG=es_ES.UTF-8",
                      "--events - --png x.png", "scroll 1003 SB_LINEDOWN 2147483648\n",
                      "hypercube-render: entrada estándar:1: scroll POS \"2147483648\" está fuera "
                      "del intervalo de 32 bits -2147483648..2147483647\n",
-                     2},
-        LanguageCase{"SpanishLine", "LANGUAGE= LC_ALL=es_ES.UTF-8", "--events - --png x.png",
+                     false, 2},
+        LanguageCase{"SpanishNotAButton", "LANGUAGE= LC_ALL=es_ES.UTF-8", "--events - --png x.png",
                      "click 1011\n",
                      "hypercube-render: entrada estándar:1: click ID 1011 no es un botón del visor "
-                     "(1002, 1007, 1009 o 1010)\n",
-                     2},
+                     "(1002 Proyección, 1007 Sección, 1009 Ambos o 1010 Inicializar)\n",
+                     false, 2},
+        LanguageCase{"SpanishStartState", "LANGUAGE= LC_ALL=es_ES.UTF-8",
+                     "--start - --png x.png", "{\"showProjection\": 2}\n",
+                     "hypercube-render: --start entrada estándar: showSection: falta\n",
+                     false, 2},
         LanguageCase{"SpanishNothingToDo", "LANGUAGE= LC_ALL=es_ES.UTF-8", "", "",
-                     "hypercube-render: nada que hacer; indique --png o --state, y --events "
-                     "(--help dice más)\nUso: hypercube-render [--events FICHERO] [--png FICHERO] "
-                     "[--state FICHERO]\n",
-                     2},
+                     "hypercube-render: nada que hacer; indique --png, --state, --svg, --gif o "
+                     "--link, y --events (--help dice más)\n",
+                     true, 2},
         LanguageCase{"SpanishOptionWithoutFile", "LANGUAGE= LC_ALL=es_ES.UTF-8", "--png", "",
-                     "hypercube-render: --png necesita un FICHERO\nUso: hypercube-render "
-                     "[--events FICHERO] [--png FICHERO] [--state FICHERO]\n",
-                     2},
+                     "hypercube-render: --png necesita un FICHERO\n", true, 2},
         LanguageCase{"SpanishStrayArgument", "LANGUAGE= LC_ALL=es_ES.UTF-8", "stray", "",
-                     "hypercube-render: argumento inesperado: stray\nUso: hypercube-render "
-                     "[--events FICHERO] [--png FICHERO] [--state FICHERO]\n",
-                     2},
+                     "hypercube-render: argumento inesperado: stray\n", true, 2},
         LanguageCase{"SpanishSameFile", "LANGUAGE= LC_ALL=es_ES.UTF-8",
                      "--png kept.png --state ./kept.png", "",
                      "hypercube-render: --png \"kept.png\" y --state \"./kept.png\" son el mismo "
-                     "fichero\nUso: hypercube-render [--events FICHERO] [--png FICHERO] [--state "
-                     "FICHERO]\n",
-                     2},
+                     "fichero\n",
+                     true, 2},
         LanguageCase{"SpanishEmptyName", "LANGUAGE= LC_ALL=es_ES.UTF-8", "--png ''", "",
-                     "hypercube-render: un FICHERO no puede estar vacío\nUso: hypercube-render "
-                     "[--events FICHERO] [--png FICHERO] [--state FICHERO]\n",
-                     2},
+                     "hypercube-render: un FICHERO no puede estar vacío\n", true, 2},
         // No catalogue for French, and no such locale at all: English.
         LanguageCase{"FrenchIsEnglish", "LANGUAGE= LC_ALL=fr_FR.UTF-8", "--events - --png x.png",
                      "wobble\n",
                      "hypercube-render: standard input:1: unknown event \"wobble\" (expected "
                      "scroll, click or paint)\n",
-                     2},
+                     false, 2},
         LanguageCase{"UnknownLocaleIsEnglish", "LANGUAGE= LC_ALL=xx_XX.UTF-8", "--png", "",
-                     "hypercube-render: --png needs a FILE\nUsage: hypercube-render "
-                     "[--events FILE] [--png FILE] [--state FILE]\n",
-                     2}),
+                     "hypercube-render: --png needs a FILE\n", true, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CliTest, HelpIsInTheLocalesLanguageAndKeepsTheEventWords) {
   const RunResult spanish = Shell("\"$RENDER\" --help\n", "LANGUAGE= LC_ALL=es_ES.UTF-8");
   EXPECT_EQ(spanish.status, 0);
   EXPECT_EQ(spanish.out.rfind(kSpanishUsage, 0), 0u) << spanish.out;
-  for (const char* words : {"Opciones:", "muestra esta ayuda y termina", "--events FICHERO",
-                            "Fichero de sucesos", "scroll BAR CODE POS", "SB_LINEUP .. SB_ENDSCROLL",
-                            "WM_VSCROLL", "click ID", "1009 Ambos", "paint", "Estado de salida"}) {
+  for (const char* words :
+       {"Opciones:", "muestra esta ayuda y termina", "--events FICHERO", "Fichero de sucesos",
+        "scroll BAR CODE POS", "SB_THUMBTRACK", "WM_VSCROLL", "BN_CLICKED", "click BUTTON",
+        "Ambos", "1009", "gira el hipercubo en el plano XY", "paint", "Estado de salida"}) {
     EXPECT_NE(spanish.out.find(words), std::string::npos) << words << "\n" << spanish.out;
   }
   const RunResult english = Shell("\"$RENDER\" --help\n");
@@ -341,6 +347,36 @@ TEST_F(CliTest, TheOutputsDoNotDependOnTheLocale) {
   ASSERT_EQ(spanish.status, 0) << spanish.err;
   EXPECT_NE(english.out.find("."), std::string::npos);
   EXPECT_EQ(spanish.out, english.out);
+}
+
+// --help, the README and the manual page name every bar and button of the
+// viewer's tables with its id, on one line.
+TEST_F(CliTest, EveryNameIsListedWithItsId) {
+  const RunResult help = Render("--help");
+  ASSERT_EQ(help.status, 0);
+  const std::string source = HYPERCUBE_SOURCE_DIR;
+  const std::vector<std::pair<std::string, std::string>> documents = {
+      {"--help", help.out},
+      {"README.md", Contents(source + "/README.md")},
+      {"hypercube-render.1", Contents(source + "/packaging/man/hypercube-render.1.in")}};
+  std::vector<std::pair<std::string, int>> names;
+  for (const BarRow& bar : kBars) names.emplace_back(bar.label, bar.id);
+  for (const ButtonRow& button : kButtons) names.emplace_back(button.caption, button.id);
+  for (const auto& [document, text] : documents) {
+    ASSERT_FALSE(text.empty()) << document;
+    for (const auto& [name, id] : names) {
+      // The name, then on the same line only punctuation and spaces, then the id.
+      const std::regex listed("(^|[^A-Za-z])" + name + "[^A-Za-z0-9\\n]*" + std::to_string(id) +
+                              "([^0-9]|$)");
+      bool found = false;
+      for (size_t at = 0; at < text.size() && !found; at = text.find('\n', at) + 1) {
+        const size_t end = text.find('\n', at);
+        found = std::regex_search(text.substr(at, end - at), listed);
+        if (end == std::string::npos) break;
+      }
+      EXPECT_TRUE(found) << document << " does not list " << name << " " << id;
+    }
+  }
 }
 
 // ---- Files that are one file ----------------------------------------------

@@ -378,8 +378,10 @@ std::optional<std::string> FindSameFile(const std::optional<NamedFile>& events,
     const Identity input = IdentityOf(events->path, STDIN_FILENO);
     for (size_t i = 0; i < outputs.size(); ++i) {
       if (input.exists && input.regular && Same(input, ids[i])) {
-        return Say("{1} is the events file ({2}); it would be overwritten",
-                   {Shown(outputs[i]), Shown(*events)});
+        const char* clash = events->option == "--start"
+                                ? N_("{1} is the start state ({2}); it would be overwritten")
+                                : N_("{1} is the events file ({2}); it would be overwritten");
+        return Say(clash, {Shown(outputs[i]), Shown(*events)});
       }
     }
   }
