@@ -60,7 +60,8 @@ const MessageMap* CViewerDlg::GetThisMessageMap() {
         Map::QueryDragIcon<&CViewerDlg::OnQueryDragIcon>(),
         Map::CancelMode<&CViewerDlg::OnCancelMode>(),
     };
-  }(std::make_index_sequence<kButtonCount>());
+  }
+  (std::make_index_sequence<kButtonCount>());
   static constexpr MessageMap kMap{&CDialog::GetThisMessageMap, kEntries.data(), kEntries.size()};
   return &kMap;
 }
