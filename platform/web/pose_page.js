@@ -49,6 +49,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   function say(text) {
     const t = toolbar();
     t.status.textContent = text;
+    t.status.title = '';
     t.status.hidden = false;
   }
 
@@ -94,9 +95,11 @@ var Module = typeof Module !== 'undefined' ? Module : {};
 
   Module.hcPose = {
     fragment: function () { return location.hash.replace(/^#/, ''); },
+    // The reason, in the codec's words, goes with the line for whoever asks.
     refused: function (why) {
-      say('La dirección no describe una posición de este visor (' + why +
-          '); el visor se abre en la posición inicial.');
+      say('La dirección no describe una posición de este visor; el visor se abre en la ' +
+          'posición inicial.');
+      toolbar().status.title = why;
     },
     // Replaced, not pushed: the history does not fill with every step.
     keep: function (pose) { history.replaceState(null, '', '#' + pose); },

@@ -838,6 +838,15 @@ class PoseTest(BrowserCase):
         self.settle()
         self.assertEqual(self.frame(), next_frame, 'the frame after one more press on both pages')
 
+    def test_a_pose_typed_into_the_address_opens_anew(self):
+        events = ['click 1009', 'scroll 1004 SB_THUMBTRACK 64']
+        link = render('\n'.join(events) + '\n', 'link')['link'].decode().strip()
+        self.script('window.hcBeforeTheNewPose = true; location.hash = arguments[0];', link)
+        self.wait(lambda: self.script('return !window.hcBeforeTheNewPose && !!(window.Module && '
+                                      'Module.hc && Module.hc.frames > 0)'), 'the page opened anew')
+        self.assertFrame(events, 'pose typed into the address')
+        self.assertEqual(self.fragment(), link)
+
     def test_damaged_and_foreign_fragments_are_ignored_and_said(self):
         good = render('click 1009\nscroll 1003 SB_THUMBTRACK 100\n', 'link')['link'].decode().strip()
         opening = render('', 'link')['link'].decode().strip()
@@ -855,6 +864,8 @@ class PoseTest(BrowserCase):
                 self.assertTrue(self.script('return !Module.hc.ended'), 'the program runs')
                 self.assertFrame(['paint'], 'damaged fragment ' + name)
                 self.assertRegex(self.status() or '', 'no describe una posición de este visor')
+                self.assertRegex(self.script('return document.getElementById("pose-status").title'),
+                                 '^(link|switches|vertices)')
                 self.assertEqual(self.fragment(), opening)
 
     def test_saved_image_is_the_renderers_png(self):
