@@ -73,6 +73,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   // Where the clipboard cannot be used (no permission, an insecure page), the
   // address is shown selected in a field, to copy by hand.
   function showAddress() {
+    flush();
     const t = toolbar();
     t.field.value = location.href;
     t.field.hidden = false;
@@ -82,6 +83,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   }
 
   function copyLink() {
+    flush();
     const address = location.href;
     if (!navigator.clipboard || !navigator.clipboard.writeText) {
       showAddress();
@@ -101,9 +103,36 @@ var Module = typeof Module !== 'undefined' ? Module : {};
           'posición inicial.');
       toolbar().status.title = why;
     },
-    // Replaced, not pushed: the history does not fill with every step.
-    keep: function (pose) { history.replaceState(null, '', '#' + pose); },
+    keep: keep,
   };
+
+  // The address is replaced, not pushed, so that the history does not fill
+  // with every step; and at most once per interval, since the browser stops
+  // honouring a page that rewrites its address hundreds of times in seconds
+  // (a thumb drag would). The last pose of a burst is written when the
+  // interval ends, and at once before the address is copied or the page left.
+  const kInterval = 100;
+  let pending = null;
+  let written = -Infinity;
+  let timer = null;
+  function flush() {
+    if (timer !== null) clearTimeout(timer);
+    timer = null;
+    if (pending === null) return;
+    history.replaceState(null, '', '#' + pending);
+    pending = null;
+    written = performance.now();
+  }
+  function keep(pose) {
+    pending = pose;
+    const wait = written + kInterval - performance.now();
+    if (wait <= 0) {
+      flush();
+    } else if (timer === null) {
+      timer = setTimeout(flush, wait);
+    }
+  }
+  window.addEventListener('pagehide', flush);
 
   // A pose typed into the address bar of the open page opens it anew.
   window.addEventListener('hashchange', function () { location.reload(); });

@@ -782,6 +782,14 @@ class PoseTest(BrowserCase):
     def fragment(self):
         return self.script('return location.hash').lstrip('#')
 
+    def assertAddress(self, fragment):
+        """The address comes to hold this fragment (it is written at most ten
+        times a second)."""
+        deadline = time.monotonic() + 2
+        while self.fragment() != fragment and time.monotonic() < deadline:
+            time.sleep(0.02)
+        self.assertEqual(self.fragment(), fragment)
+
     def post(self, events):
         for message, wparam, sender in parse_events('\n'.join(events)):
             self.script('Module.hc.postMessage(arguments[0], arguments[1], arguments[2])',
@@ -808,18 +816,27 @@ class PoseTest(BrowserCase):
         steps = [['click 1009'], ['scroll 1003 SB_THUMBTRACK 100'], ['scroll 1008 SB_LINEDOWN 0'],
                  ['click 1002'], ['scroll 1004 SB_THUMBTRACK 30', 'scroll 1004 SB_THUMBPOSITION 30']]
         events = []
-        self.assertEqual(self.fragment(), render('', 'link')['link'].decode().strip())
+        self.assertAddress(render('', 'link')['link'].decode().strip())
         for step in steps:
             self.post(step)
             events += step
             with self.subTest(after=events[-1]):
-                self.assertEqual(self.fragment(),
-                                 render('\n'.join(events) + '\n', 'link')['link'].decode().strip())
+                self.assertAddress(render('\n'.join(events) + '\n', 'link')['link'].decode().strip())
+
+    def test_a_long_drag_keeps_the_address(self):
+        """Hundreds of thumb messages in a second: the browser keeps honouring
+        the address, which ends with the last pose."""
+        events = ['scroll 1003 SB_THUMBTRACK %d' % (p % 721) for p in range(0, 1500, 2)]
+        self.post(events)
+        self.assertAddress(render('\n'.join(events) + '\n', 'link')['link'].decode().strip())
+        self.post(['click 1009'])
+        self.assertAddress(render('\n'.join(events + ['click 1009']) + '\n', 'link')['link'].decode().strip())
 
     def test_a_link_opens_the_same_frame_and_the_same_next_frame(self):
         self.press_element(self.button('Ambos'))
         self.post(['scroll 1006 SB_THUMBTRACK 57', 'scroll 1008 SB_THUMBTRACK -120',
                    'scroll 1001 SB_THUMBTRACK 200'])
+        time.sleep(0.2)  # the address written
         link = self.fragment()
         frame = self.frame()
         parts = bar_parts(self, 1005)
@@ -845,7 +862,7 @@ class PoseTest(BrowserCase):
         self.wait(lambda: self.script('return !window.hcBeforeTheNewPose && !!(window.Module && '
                                       'Module.hc && Module.hc.frames > 0)'), 'the page opened anew')
         self.assertFrame(events, 'pose typed into the address')
-        self.assertEqual(self.fragment(), link)
+        self.assertAddress(link)
 
     def test_damaged_and_foreign_fragments_are_ignored_and_said(self):
         good = render('click 1009\nscroll 1003 SB_THUMBTRACK 100\n', 'link')['link'].decode().strip()
@@ -866,7 +883,7 @@ class PoseTest(BrowserCase):
                 self.assertRegex(self.status() or '', 'no describe una posición de este visor')
                 self.assertRegex(self.script('return document.getElementById("pose-status").title'),
                                  '^(link|switches|vertices)')
-                self.assertEqual(self.fragment(), opening)
+                self.assertAddress(opening)
 
     def test_saved_image_is_the_renderers_png(self):
         folder = tempfile.mkdtemp(prefix='web-test-download-')
