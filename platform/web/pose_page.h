@@ -1,0 +1,14 @@
+// The web page keeps the viewer's pose in its address (pose_page.cpp).
+#pragma once
+
+namespace webfw {
+
+// Makes the page's address the platform's PoseKeeper; called before the
+// application starts.
+void KeepPoseInTheAddress();
+
+// The next start of the program opens in the dialog's opening state, whatever
+// pose the address holds ("Volver a abrir").
+void StartNextFromOpeningState();
+
+}  // namespace webfw
