@@ -93,13 +93,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE const unsigned char* hc_pose_png() {
   if (g_pose.kept.empty() || DecodeStateLink(g_pose.kept, state)) return nullptr;
   const auto viewer = std::make_unique<Viewer>();
   NoBars bars;
-  ResetView(*viewer, bars);
+  viewer::ResetView(*viewer, bars);
   RestoreState(*viewer, bars, state);
   constexpr int kWidth = kFrameLeft + kFrameSize;
   constexpr int kHeight = kFrameTop + kFrameSize;
   std::vector<uint32_t> window(static_cast<size_t>(kWidth) * kHeight);
   SoftwareCanvas canvas(WindowImage{window.data(), kWidth, kHeight, kWidth});
-  RenderFrame(*viewer, canvas);
+  viewer::RenderFrame(*viewer, canvas);
   std::vector<unsigned char> rgb(static_cast<size_t>(kFrameSize) * kFrameSize * 3);
   for (int y = 0; y < kFrameSize; ++y) {
     for (int x = 0; x < kFrameSize; ++x) {

@@ -315,7 +315,7 @@ TEST_P(SvgTest, HasOneLinePerSegmentOfTheFrame) {
   session.Apply(replay::ParseEvents(row.events, "frame.events").events);
   Viewer copy = session.viewer();
   SegmentsSurface surface;
-  RenderFrame(copy, surface);
+  viewer::RenderFrame(copy, surface);
   const std::vector<SegmentsSurface::Line> lines = SvgLines(svg);
   EXPECT_EQ(lines, surface.lines);
   const auto count = [&](const char* colour) {

@@ -52,7 +52,7 @@ std::string Hex(Rgb colour) {
 RecordingSurface Record(const Viewer& viewer) {
   auto copy = std::make_unique<Viewer>(viewer);
   RecordingSurface surface;
-  RenderFrame(*copy, surface);
+  viewer::RenderFrame(*copy, surface);
   return surface;
 }
 
