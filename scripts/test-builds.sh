@@ -5,7 +5,8 @@
 #     and `cmake --install` from that state and from a build folder that has
 #     lost some of its files;
 #   - a home address and a contact line given as settings reach the help
-#     text, the About box, the AppStream entry and the manual page;
+#     text, the About box, the AppStream entry, the manual page and the
+#     Laboratorio page's links to the viewer;
 #   - the whole tree, tests included, as Release with Debian's dpkg-buildflags
 #     (hardening and _FORTIFY_SOURCE included), which must compile cleanly.
 # Build folders: build-user/ and build-packager/ (BUILDS_DIR moves them).
@@ -52,6 +53,15 @@ strings -el "$settings/res/hypercube.res" | grep -qF "$contact" || fail "the Abo
 grep -qF "<url type=\"homepage\">$url</url>" "$settings/shell/install/org.hipercubo.hypercube.metainfo.xml" ||
   fail "the AppStream entry's home page is not $url"
 grep -qF "$url" "$settings/shell/install/man/hypercube.1" || fail "the manual page does not name $url"
+# The Laboratorio page as installed links to the viewer of the site the address names.
+cmake --build "$settings" -j "$jobs" --target shell/install/laboratorio/index.html >/dev/null ||
+  fail "the installed Laboratorio page does not build with the settings"
+viewer="https://hipercubo.example.net/index.html"
+grep -qF "href=\"$viewer\"" "$settings/shell/install/laboratorio/index.html" ||
+  fail "the installed Laboratorio page does not link to $viewer"
+python3 tests/install/check_page.py "$settings/shell/install/laboratorio/index.html" \
+  --root "$settings/shell/install" --web "$viewer" ||
+  fail "the installed Laboratorio page with the settings"
 
 echo "-- the whole tree as Release with dpkg-buildflags"
 packager="$builds/build-packager"

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The release as a user gets it: ./release into a scratch folder, then
 #   - the .deb, unpacked with dpkg-deb -x (never installed into this machine):
-#     its files, stripped programs, computed dependencies and one version;
+#     its files, stripped programs, computed dependencies and one version; its
+#     Laboratorio page with every file it loads or links to;
 #     lintian, desktop-file-validate and appstreamcli with nothing to say; its
 #     hypercube-render renders a scenario as the golden frame; its hypercube
 #     opens its window under Xvfb with hypercube-render's first frame;
-#   - the Windows zip: its files, stripped programs, hypercube.exe under Wine
+#   - the Windows zip: its files, its Laboratorio page as the package's,
+#     stripped programs, hypercube.exe under Wine
 #     showing its window, its first frame and the help text, and its
 #     hypercube-render.exe rendering a scenario as the golden frame.
 # Folder: build-release-test/ (RELEASE_TEST_DIR moves it; RELEASE_TEST_REUSE=1
@@ -46,6 +48,8 @@ for file in usr/bin/hypercube usr/bin/hypercube-render \
             "$laboratorio/index.html" "$laboratorio/proyeccion.png" "$laboratorio/screenshot.png"; do
   [[ -f "$tree/$file" ]] || fail "the package has no /$file"
 done
+python3 tests/install/check_page.py "$tree/$laboratorio/index.html" --root "$tree" ||
+  fail "the package's Laboratorio page does not stand alone"
 for size in 16 24 32 48 64 128 256; do
   icon="$tree/usr/share/icons/hicolor/${size}x${size}/apps/hypercube.png"
   [[ -f "$icon" ]] || fail "the package has no ${size}x${size} icon"
@@ -98,6 +102,8 @@ folder="$scratch/zip/hypercube-${version}-windows"
 for file in hypercube.exe hypercube-render.exe LEEME.txt laboratorio/index.html laboratorio/proyeccion.png; do
   [[ -f "$folder/$file" ]] || fail "the zip has no $file"
 done
+python3 tests/install/check_page.py "$folder/laboratorio/index.html" --root "$folder" ||
+  fail "the zip's Laboratorio page does not stand alone"
 for program in hypercube.exe hypercube-render.exe; do
   if i686-w64-mingw32-objdump -h "$folder/$program" | grep -q '\.debug_'; then fail "$program is not stripped"; fi
   [[ "$(i686-w64-mingw32-nm "$folder/$program" 2>&1)" == *"no symbols"* ]] || fail "$program keeps its symbol table"

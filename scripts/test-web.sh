@@ -55,6 +55,9 @@ for row in "${refusals[@]}"; do
   fi
 done
 
+echo "-- the Laboratorio page in the site"
+/usr/bin/python3 tests/install/check_page.py "$web_build/www/laboratorio/index.html" --root "$web_build/www"
+
 echo "-- headless Chromium"
 HOME_URL="$home_url" CONTACT="$contact" \
   /usr/bin/python3 tests/web/browser_test.py "$web_build/www" "$linux_build/bin/hypercube-render" \

@@ -3,7 +3,8 @@
 # looks: both programs stripped, the desktop entry and the AppStream entry
 # (their validators have nothing to say), every size of the icon theme (the
 # 32 x 32 one the very icon of the resources), the manual pages (man has no
-# warning) and the Laboratorio page that the help text's address names.
+# warning) and the Laboratorio page that the help text's address names, with
+# every file it loads or links to.
 # Usage: install_layout_test.sh BUILD_DIR CONFIGURED_PREFIX HOME_URL EXPORT_ICON
 set -euo pipefail
 build=$1
@@ -60,12 +61,8 @@ done
 [[ "$home_url" == "file://$configured_prefix/"* ]] || fail "the home address $home_url is not below $configured_prefix"
 page="$prefix/${home_url#"file://$configured_prefix/"}"
 [[ -f "$page" ]] || fail "the home address names ${home_url#file://}, which the installation lacks"
-# Every picture and link of the page that stays on this machine names an
-# installed file (a folder counts when it holds an index.html).
-for target in $(grep -oE '(src|href)="[^"]*"' "$page" | sed -E 's/^[a-z]+="(.*)"$/\1/'); do
-  case "$target" in data:* | http://* | https://* | '#'*) continue ;; esac
-  path="$(dirname "$page")/${target%%#*}"
-  [[ -f "$path" || -f "$path/index.html" ]] || fail "the Laboratorio page points to $target, which is not installed"
-done
+# The page stands alone in the installation: its pictures, style sheet and
+# links name installed files, and it weighs at most 1 MB with its animations.
+python3 "$(dirname "$0")/check_page.py" "$page" --root "$prefix" || fail "the installed Laboratorio page"
 grep -qaF "$home_url" "$prefix/bin/hypercube" || fail "the help text in bin/hypercube does not name $home_url"
 echo PASS

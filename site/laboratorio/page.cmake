@@ -1,0 +1,76 @@
+# Writes the Laboratorio page or its style sheet from TEMPLATE to OUTPUT:
+# - between <!-- viewer --> and <!-- end viewer -->: kept with VIEWER (the
+#   viewer's address, which replaces @VIEWER@) and each @LINK:NAME@ replaced by
+#   the address fragment in LINKS/NAME.link; cut out when VIEWER is empty;
+# - between <!-- try --> and <!-- end try -->: the same, for the "Pruébalo"
+#   links, which are cut out too while MOVING is false;
+# - between <!-- moving --> and <!-- end moving -->: kept when MOVING is true
+#   (the renderer makes animations and address fragments);
+# - between /* site only */ and /* end site only */: kept when SITE is true.
+cmake_minimum_required(VERSION 3.25)
+foreach(variable TEMPLATE OUTPUT LINKS)
+  if(NOT DEFINED ${variable})
+    message(FATAL_ERROR "page.cmake needs -D${variable}=...")
+  endif()
+endforeach()
+file(READ ${TEMPLATE} text)
+
+# Cuts out every block from OPEN to CLOSE (each block on its own, not the
+# stretch from the first OPEN to the last CLOSE).
+function(cut_blocks open close variable)
+  set(text "${${variable}}")
+  set(result "")
+  while(TRUE)
+    string(FIND "${text}" "${open}" start)
+    if(start EQUAL -1)
+      break()
+    endif()
+    string(SUBSTRING "${text}" 0 ${start} before)
+    string(SUBSTRING "${text}" ${start} -1 rest)
+    string(FIND "${rest}" "${close}" end)
+    if(end EQUAL -1)
+      message(FATAL_ERROR "${TEMPLATE}: \"${open}\" without \"${close}\"")
+    endif()
+    string(LENGTH "${close}" close_length)
+    math(EXPR after "${end} + ${close_length}")
+    string(SUBSTRING "${rest}" ${after} -1 text)
+    string(APPEND result "${before}")
+  endwhile()
+  set(${variable} "${result}${text}" PARENT_SCOPE)
+endfunction()
+
+if(NOT SITE)
+  cut_blocks("/* site only */" "/* end site only */" text)
+endif()
+if(NOT MOVING)
+  cut_blocks("<!-- moving -->" "<!-- end moving -->" text)
+endif()
+if("${VIEWER}" STREQUAL "" OR NOT MOVING)
+  cut_blocks("<!-- try -->" "<!-- end try -->" text)
+endif()
+if("${VIEWER}" STREQUAL "")
+  cut_blocks("<!-- viewer -->" "<!-- end viewer -->" text)
+else()
+  string(REPLACE "@VIEWER@" "${VIEWER}" text "${text}")
+  string(REGEX MATCHALL "@LINK:[a-z0-9-]+@" placeholders "${text}")
+  list(REMOVE_DUPLICATES placeholders)
+  foreach(placeholder ${placeholders})
+    string(REGEX REPLACE "^@LINK:(.*)@$" "\\1" name "${placeholder}")
+    set(link_file ${LINKS}/${name}.link)
+    if(NOT EXISTS ${link_file})
+      message(FATAL_ERROR "${TEMPLATE} names ${placeholder}, but ${link_file} was not made")
+    endif()
+    file(READ ${link_file} fragment)
+    string(STRIP "${fragment}" fragment)
+    if(NOT fragment MATCHES "^[A-Za-z0-9._~!$&'()*+,;=:@/?-]+$")
+      message(FATAL_ERROR "${link_file} is not an address fragment: \"${fragment}\"")
+    endif()
+    string(REPLACE "&" "&amp;" fragment "${fragment}")
+    string(REPLACE "${placeholder}" "${fragment}" text "${text}")
+  endforeach()
+endif()
+if(text MATCHES "@(VIEWER|LINK:[^@]*)@")
+  message(FATAL_ERROR "${TEMPLATE}: ${CMAKE_MATCH_0} left outside a viewer block")
+endif()
+
+file(WRITE ${OUTPUT} "${text}")
