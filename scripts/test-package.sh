@@ -104,6 +104,18 @@ for file in hypercube.exe hypercube-render.exe LEEME.txt laboratorio/index.html 
 done
 python3 tests/install/check_page.py "$folder/laboratorio/index.html" --root "$folder" ||
   fail "the zip's Laboratorio page does not stand alone"
+# The Laboratorio's pictures are the same bytes in the three: the Linux
+# renderer drew the package's (which the zip copies), the Node.js one the site's.
+site_pages="$out/hypercube-${version}-web/laboratorio"
+pictures=0
+for picture in "$tree/$laboratorio/"*.png "$tree/$laboratorio/"*.gif "$tree/$laboratorio/"*.svg; do
+  [[ -e "$picture" ]] || continue
+  name="$(basename "$picture")"
+  cmp -s "$picture" "$folder/laboratorio/$name" || fail "the zip's laboratorio/$name differs from the package's"
+  cmp -s "$picture" "$site_pages/$name" || fail "the site's laboratorio/$name differs from the package's"
+  pictures=$((pictures + 1))
+done
+[[ "$pictures" -ge 10 ]] || fail "the package's Laboratorio page has only $pictures pictures"
 for program in hypercube.exe hypercube-render.exe; do
   if i686-w64-mingw32-objdump -h "$folder/$program" | grep -q '\.debug_'; then fail "$program is not stripped"; fi
   [[ "$(i686-w64-mingw32-nm "$folder/$program" 2>&1)" == *"no symbols"* ]] || fail "$program keeps its symbol table"
