@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "viewer/bars.h"
+#include "viewer/buttons.h"
 #include "viewer/controls.h"
 #include "viewer/frame.h"
 
@@ -178,23 +179,10 @@ std::string ViewerHarness::Apply(const Event& event, bool checkPixels) {
       ++stats_.turnsSinceReset;
     }
   } else if (const auto* click = std::get_if<ClickEvent>(&event)) {
-    switch (click->id) {
-      case IDC_PROYECCION:
-        OnProyeccion(viewer, surface);
-        break;
-      case IDC_SECCION:
-        OnSeccion(viewer, surface);
-        break;
-      case IDC_AMBOS:
-        OnAmbos(viewer, surface);
-        break;
-      case IDC_INICIALIZAR:
-        OnInicializar(viewer, *bars_, surface);
-        stats_.turnsSinceReset = 3;
-        break;
-      default:
-        return "click " + std::to_string(click->id) + " names no button of the viewer";
-    }
+    const int row = RowOfButton(click->id);
+    if (row < 0) return "click " + std::to_string(click->id) + " names no button of the viewer";
+    kButtons[row].handler(viewer, *bars_, surface);
+    if (click->id == IDC_INICIALIZAR) stats_.turnsSinceReset = 3;
   } else {
     RenderFrame(viewer, surface);
   }

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <utility>
 
 #include "res/resource.h"
 #include "shell/about_dlg.h"
 #include "shell/instructions_dlg.h"
+#include "viewer/buttons.h"
 #include "viewer/controls.h"
 #include "viewer/frame.h"
 
@@ -45,20 +47,20 @@ CViewerDlg::CViewerDlg(CWnd* pParent) : CDialog(IDD_MAIN_DIALOG, pParent) {
 
 const MessageMap* CViewerDlg::GetThisMessageMap() {
   using Map = MessageMapFor<CViewerDlg>;
-  static constexpr MessageMapEntry kEntries[] = {
-      Map::SysCommand<&CViewerDlg::OnSysCommand>(),
-      Map::Paint<&CViewerDlg::OnPaint>(),
-      Map::VScroll<&CViewerDlg::OnVScroll>(),
-      Map::Clicked<IDC_PROYECCION, &CViewerDlg::OnProyeccion>(),
-      Map::Clicked<IDC_SECCION, &CViewerDlg::OnSeccion>(),
-      Map::Clicked<IDC_AMBOS, &CViewerDlg::OnAmbos>(),
-      Map::Clicked<IDC_INICIALIZAR, &CViewerDlg::OnInicializar>(),
-      Map::Clicked<IDC_ACERCA, &CViewerDlg::OnAcerca>(),
-      Map::Clicked<IDC_INSTRUCCIONES, &CViewerDlg::OnInstrucciones>(),
-      Map::QueryDragIcon<&CViewerDlg::OnQueryDragIcon>(),
-      Map::CancelMode<&CViewerDlg::OnCancelMode>(),
-  };
-  static constexpr MessageMap kMap{&CDialog::GetThisMessageMap, kEntries, std::size(kEntries)};
+  // The viewer's buttons come from their table, one entry per row.
+  static constexpr auto kEntries = []<std::size_t... Rows>(std::index_sequence<Rows...>) {
+    return std::array{
+        Map::SysCommand<&CViewerDlg::OnSysCommand>(),
+        Map::Paint<&CViewerDlg::OnPaint>(),
+        Map::VScroll<&CViewerDlg::OnVScroll>(),
+        Map::Clicked<kButtons[Rows].id, &CViewerDlg::OnViewerButton<Rows>>()...,
+        Map::Clicked<IDC_ACERCA, &CViewerDlg::OnAcerca>(),
+        Map::Clicked<IDC_INSTRUCCIONES, &CViewerDlg::OnInstrucciones>(),
+        Map::QueryDragIcon<&CViewerDlg::OnQueryDragIcon>(),
+        Map::CancelMode<&CViewerDlg::OnCancelMode>(),
+    };
+  }(std::make_index_sequence<kButtonCount>());
+  static constexpr MessageMap kMap{&CDialog::GetThisMessageMap, kEntries.data(), kEntries.size()};
   return &kMap;
 }
 
@@ -155,13 +157,10 @@ void CViewerDlg::OnVScroll(UINT nSBCode, int nPos, CScrollBar* pScrollBar) {
   CDialog::OnVScroll(nSBCode, nPos, pScrollBar);
 }
 
-void CViewerDlg::OnProyeccion() { ::OnProyeccion(g_viewer, GetWindowSurface()); }
-
-void CViewerDlg::OnSeccion() { ::OnSeccion(g_viewer, GetWindowSurface()); }
-
-void CViewerDlg::OnAmbos() { ::OnAmbos(g_viewer, GetWindowSurface()); }
-
-void CViewerDlg::OnInicializar() { ::OnInicializar(g_viewer, *this, GetWindowSurface()); }
+template <int Row>
+void CViewerDlg::OnViewerButton() {
+  kButtons[Row].handler(g_viewer, *this, GetWindowSurface());
+}
 
 void CViewerDlg::OnAcerca() {
   const OpenBox box(m_bBoxOpen);

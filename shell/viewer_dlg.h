@@ -35,10 +35,9 @@ class CViewerDlg : public CDialog, public ScrollBars {
   void OnSysCommand(UINT nID, std::intptr_t lParam);
   void OnPaint();
   void OnVScroll(UINT nSBCode, int nPos, CScrollBar* pScrollBar) override;
-  void OnProyeccion();
-  void OnSeccion();
-  void OnAmbos();
-  void OnInicializar();
+  // A click on the viewer button of row Row of kButtons.
+  template <int Row>
+  void OnViewerButton();
   void OnAcerca();
   void OnInstrucciones();
   HICON OnQueryDragIcon();

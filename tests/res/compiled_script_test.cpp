@@ -16,6 +16,7 @@
 #include "res_test_support.h"
 #include "version_block.h"
 #include "viewer/bars.h"
+#include "viewer/buttons.h"
 
 namespace {
 
@@ -210,6 +211,27 @@ TEST(MainDialog, LabelRowNamesTheBarsOfTheViewersTable) {
   std::istringstream row(U8(d.controls[11].title.text));
   for (std::string word; row >> word;) words.push_back(word);
   EXPECT_EQ(words, tableLabels);
+}
+
+// The viewer's table of buttons and the dialog agree: each row's id is a push
+// button of the dialog with the row's caption, and the rows run in the order
+// of the dialog's tab stops.
+TEST(MainDialog, ViewerButtonsAreTheRowsOfTheViewersTable) {
+  auto d = Script().dialog(IDD_MAIN_DIALOG);
+  std::vector<int> buttonsInTabOrder;
+  for (const auto& k : d.controls) {
+    if (k.className == u"BUTTON" && RowOfButton(k.id) >= 0) buttonsInTabOrder.push_back(k.id);
+  }
+  std::vector<int> tableIds;
+  for (const ButtonRow& button : kButtons) {
+    tableIds.push_back(button.id);
+    const auto control = std::find_if(d.controls.begin(), d.controls.end(),
+                                      [&](const auto& k) { return k.id == button.id; });
+    ASSERT_NE(control, d.controls.end()) << button.caption;
+    EXPECT_EQ(control->className, u"BUTTON") << button.caption;
+    EXPECT_EQ(U8(control->title.text), button.caption);
+  }
+  EXPECT_EQ(buttonsInTabOrder, tableIds);
 }
 
 TEST(MainDialog, OnlyButtonsTakeTheTab) {

@@ -25,6 +25,10 @@ namespace {
 using tooltest::Contents;
 using tooltest::Put;
 
+constexpr const char* kUsage =
+    "Usage: hypercube-render [--start STATE] [--events FILE] [--png FILE] [--state FILE]\n"
+    "                        [--svg FILE] [--gif FILE [--delay CS]] [--link FILE]\n";
+
 bool Exists(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0;
@@ -143,7 +147,7 @@ TEST_F(CliTest, BadEventsCreateNoOutput) {
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err,
             "hypercube-render: standard input:1: click ID 1011 is not a viewer button "
-            "(1002, 1007, 1009 or 1010)\n");
+            "(1002 Proyecci\xc3\xb3n, 1007 Secci\xc3\xb3n, 1009 Ambos or 1010 Inicializar)\n");
   EXPECT_FALSE(Exists(File("new.png")));
   EXPECT_FALSE(Exists(File("new.json")));
 }
@@ -186,7 +190,7 @@ TEST_P(CliUsageTest, IsRefusedWithTheUsage) {
   Put(File("kept.png"), "kept");
   const RunResult run = Render(GetParam().arguments);
   EXPECT_EQ(run.status, 2);
-  const std::string usage = "Usage: hypercube-render [--events FILE] [--png FILE] [--state FILE]\n";
+  const std::string usage = kUsage;
   ASSERT_GT(run.err.size(), usage.size()) << run.err;
   const std::string first = run.err.substr(0, run.err.size() - usage.size());
   EXPECT_EQ(first.rfind("hypercube-render: ", 0), 0u) << run.err;
@@ -214,11 +218,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CliTest, HelpPrintsTheUsage) {
   const RunResult run = Render("--help");
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(
-      run.out.rfind("Usage: hypercube-render [--events FILE] [--png FILE] [--state FILE]\n", 0), 0u)
-      << run.out;
-  for (const char* word :
-       {"--events", "--png", "--state", "scroll BAR CODE POS", "click ID", "paint"}) {
+  EXPECT_EQ(run.out.rfind(kUsage, 0), 0u) << run.out;
+  for (const char* word : {"--start", "--events", "--png", "--state", "--svg", "--gif", "--delay",
+                           "--link", "scroll BAR CODE POS", "click BUTTON", "paint"}) {
     EXPECT_NE(run.out.find(word), std::string::npos) << word;
   }
 }

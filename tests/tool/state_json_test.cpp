@@ -39,7 +39,8 @@ TEST(StateJson, HoldsTheViewStateByName) {
   EXPECT_EQ(state["rotationPos"],
             json({{"YZ", 346}, {"XZ", 68}, {"XY", 32}, {"ZT", 30}, {"YT", 0}, {"XT", 0}}));
   const std::vector<std::string> keys = {"showProjection", "showSection", "rotationPos",
-                                         "cutOffset",      "vertices",    "section"};
+                                         "cutOffset",      "vertices",    "verticesByAxis",
+                                         "section"};
   std::vector<std::string> written;
   const nlohmann::ordered_json ordered =
       nlohmann::ordered_json::parse(replay::StateToJson(session.viewer()));

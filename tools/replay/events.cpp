@@ -1,5 +1,6 @@
 // The events-file parser: read as a stream one bounded line at a time,
-// numbers read strictly, and the first bad line refused with its file, line
+// numbers read strictly, bars and buttons also by the names of the viewer's
+// tables, and the first bad line refused with its file, line
 // number and reason, its bytes shown escaped.
 #include "tools/replay/events.h"
 
@@ -10,7 +11,8 @@
 #include <cstring>
 #include <limits>
 
-#include "viewer/control_ids.h"
+#include "viewer/bars.h"
+#include "viewer/buttons.h"
 
 namespace replay {
 
@@ -32,6 +34,81 @@ std::vector<std::string_view> SplitFields(std::string_view line) {
     if (i > start) fields.push_back(line.substr(start, i - start));
   }
   return fields;
+}
+
+// The letter a Latin-1 letter with an accent is written with when the accent
+// is left out, by code point from U+00C0; 0 for the signs of that block.
+constexpr char kUnaccented[] =
+    "AAAAAA\0CEEEEIIII\0NOOOOO\0OUUUUY\0\0"
+    "aaaaaa\0ceeeeiiii\0nooooo\0ouuuuy\0y";
+static_assert(sizeof kUnaccented == 2 * 32 + 1, "one letter for each of U+00C0..U+00FF");
+
+// A name as it is compared: ASCII letters in lower case and Latin-1 letters
+// without their accents (also a combining accent left out), so that
+// "SECCIÓN", "Seccion" and "sección" are one name. Empty when the text holds
+// anything else beyond ASCII.
+std::string FoldedName(std::string_view text) {
+  std::string folded;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x80) {
+      folded += static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte - 'A' + 'a' : byte);
+      continue;
+    }
+    if (i + 1 >= text.size()) return {};
+    const auto next = static_cast<unsigned char>(text[i + 1]);
+    if (next < 0x80 || next > 0xBF) return {};
+    // A combining accent (U+0300..U+036F: CC 80 .. CD AF), as in a name
+    // written decomposed, is left out.
+    if (byte == 0xCC || (byte == 0xCD && next <= 0xAF)) {
+      ++i;
+      continue;
+    }
+    // A two-byte sequence for U+00C0..U+00FF starts with C3.
+    if (byte != 0xC3) return {};
+    const char base = kUnaccented[next - 0x80];
+    if (base == '\0') return {};
+    folded += static_cast<char>(base >= 'A' && base <= 'Z' ? base - 'A' + 'a' : base);
+    ++i;
+  }
+  return folded;
+}
+
+// The id of the bar a field names by its label, if it does.
+std::optional<int> BarNamed(std::string_view field) {
+  const std::string folded = FoldedName(field);
+  for (const BarRow& bar : kBars) {
+    if (!folded.empty() && folded == FoldedName(bar.label)) return bar.id;
+  }
+  return std::nullopt;
+}
+
+// The id of the button a field names by its caption, if it does.
+std::optional<int> ButtonNamed(std::string_view field) {
+  const std::string folded = FoldedName(field);
+  for (const ButtonRow& button : kButtons) {
+    if (!folded.empty() && folded == FoldedName(button.caption)) return button.id;
+  }
+  return std::nullopt;
+}
+
+// "1002 Proyección, 1007 Sección, ..." for the messages.
+std::string ButtonList() {
+  std::string list;
+  for (int row = 0; row < kButtonCount; ++row) {
+    if (row > 0) list += row + 1 < kButtonCount ? ", " : " or ";
+    list += std::to_string(kButtons[row].id) + " " + kButtons[row].caption;
+  }
+  return list;
+}
+
+std::string BarList() {
+  std::string list;
+  for (int row = 0; row < kBarCount; ++row) {
+    if (row > 0) list += ", ";
+    list += kBars[row].label;
+  }
+  return list;
 }
 
 // A field as the message shows it: quoted, escaped, and cut short so that a
@@ -104,10 +181,13 @@ bool ParseScroll(const std::vector<std::string_view>& fields, ScrollEvent& event
 
   if (fields[1] == "none") {
     event.bar.reset();
+  } else if (const std::optional<int> named = BarNamed(fields[1])) {
+    event.bar = *named;
   } else {
     int32_t bar = 0;
     if (ParseNumber(fields[1], bar) == NumberStatus::kNotANumber) {
-      message = "scroll BAR " + Quoted(fields[1]) + " is neither an integer nor \"none\"";
+      message = "scroll BAR " + Quoted(fields[1]) + " is neither an integer, a bar's name (" +
+                BarList() + ") nor \"none\"";
       return false;
     }
     if (!ReadNumber("scroll", "BAR", fields[1], kInt32Range, bar, message)) return false;
@@ -148,11 +228,19 @@ bool ParseClick(const std::vector<std::string_view>& fields, ClickEvent& event,
     message = "click takes ID only; unexpected " + Quoted(fields[2]);
     return false;
   }
+  if (const std::optional<int> named = ButtonNamed(fields[1])) {
+    event.id = *named;
+    return true;
+  }
   int32_t id = 0;
+  if (ParseNumber(fields[1], id) == NumberStatus::kNotANumber) {
+    message = "click ID " + Quoted(fields[1]) + " is neither an integer nor a button's name (" +
+              ButtonList() + ")";
+    return false;
+  }
   if (!ReadNumber("click", "ID", fields[1], kInt32Range, id, message)) return false;
-  if (id != IDC_PROYECCION && id != IDC_SECCION && id != IDC_AMBOS && id != IDC_INICIALIZAR) {
-    message =
-        "click ID " + std::to_string(id) + " is not a viewer button (1002, 1007, 1009 or 1010)";
+  if (RowOfButton(id) < 0) {
+    message = "click ID " + std::to_string(id) + " is not a viewer button (" + ButtonList() + ")";
     return false;
   }
   event.id = id;
@@ -348,6 +436,32 @@ std::string FormatEvent(const Event& event) {
   if (const auto* click = std::get_if<ClickEvent>(&event))
     return "click " + std::to_string(click->id);
   return "paint";
+}
+
+std::string BarNamesHelp() {
+  std::string text;
+  for (const BarRow& bar : kBars) {
+    std::string line = std::string("  ") + bar.label;
+    line.resize(8, ' ');
+    line += std::to_string(bar.id) + "  ";
+    line += bar.plane ? std::string("turns the hypercube in the plane ") + bar.label
+                      : std::string("moves the cutting space T = c of the section");
+    text += line + "\n";
+  }
+  return text;
+}
+
+std::string ButtonNamesHelp() {
+  std::string text;
+  for (const ButtonRow& button : kButtons) {
+    std::string line = std::string("  ") + button.caption;
+    // Padded by characters, not bytes: a caption may hold an accented letter.
+    size_t characters = 0;
+    for (const char c : line) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    line.append(characters < 15 ? 15 - characters : 1, ' ');
+    text += line + std::to_string(button.id) + "\n";
+  }
+  return text;
 }
 
 std::string ParseError::ToString() const {

@@ -1,6 +1,7 @@
 // The events format: the one event type of the replay, the fuzz harnesses and
-// the Wine driver, and its one parser. Standard library only, so that the
-// Windows cross build links the same parser.
+// the Wine driver, and its one parser. No toolkit, so that the Windows cross
+// build links the same parser; bars and buttons are named from the viewer's
+// tables.
 #pragma once
 
 #include <cstddef>
@@ -24,8 +25,8 @@ struct ScrollEvent {
   friend bool operator==(const ScrollEvent&, const ScrollEvent&) = default;
 };
 
-// BN_CLICKED of one of the viewer's buttons: 1002, 1007, 1009 or 1010 (the
-// parser lets no other id through; a Session ignores any other id).
+// BN_CLICKED of one of the viewer's buttons, a row of kButtons (the parser
+// lets no other id through; a Session ignores any other id).
 struct ClickEvent {
   int id = 0;
 
@@ -65,10 +66,13 @@ struct ParsedEvents {
 inline constexpr size_t kMaxLineLength = 4096;
 
 // The format, one event a line:
-//   scroll BAR CODE POS   BAR an int32 id or `none`; CODE 0..8, a name
-//                         SB_LINEUP..SB_ENDSCROLL or any uint32; POS an int32
-//   click ID              ID 1002, 1007, 1009 or 1010
+//   scroll BAR CODE POS   BAR an int32 id, a bar's label (TRS, YZ, ...) or
+//                         `none`; CODE 0..8, a name SB_LINEUP..SB_ENDSCROLL or
+//                         any uint32; POS an int32
+//   click ID              ID a viewer button's id or caption (Ambos, 1009)
 //   paint
+// Labels and captions are matched in any case and with or without their
+// accents ("seccion", "SECCIÓN").
 // Fields are separated by spaces or tabs; `#` starts a comment that runs to
 // the end of its line; blank lines are skipped; a CR before the newline is
 // ignored, and so is a UTF-8 byte-order mark at the very start of the file.
@@ -83,6 +87,10 @@ std::optional<ParseError> ReadEvents(const std::string& path,
                                      const std::function<void(const Event&)>& each);
 // The same, collecting the events.
 ParsedEvents ReadEvents(const std::string& path);
+
+// The names the format knows, a line each, for --help: "  TRS   1008  ...".
+std::string BarNamesHelp();
+std::string ButtonNamesHelp();
 
 // Bytes as a terminal may show them: control characters, bytes that are not
 // UTF-8, bidirectional and invisible format characters, `\` and `"` are

@@ -296,7 +296,8 @@ std::optional<std::string> FindSameFile(const std::optional<NamedFile>& events,
     const Identity input = IdentityOf(events->path, STDIN_FILENO);
     for (size_t i = 0; i < outputs.size(); ++i) {
       if (input.exists && input.regular && Same(input, ids[i])) {
-        return Shown(outputs[i]) + " is the events file (" + Shown(*events) +
+        return Shown(outputs[i]) + (events->option == "--start" ? " is the start state (" : " is the events file (") +
+               Shown(*events) +
                "); it would be overwritten";
       }
     }

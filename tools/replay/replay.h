@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tools/replay/events.h"
+#include "viewer/saved_state.h"
 #include "viewer/software_canvas.h"
 #include "viewer/view_state.h"
 
@@ -63,6 +64,9 @@ class RecordingScrollBars final : public ScrollBars {
 class Session {
  public:
   Session();
+  // Starts in `start` instead of the opening state: the reset, then the state,
+  // then the first frame. Precondition: CheckState finds no fault in it.
+  explicit Session(const SavedState& start);
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
@@ -89,10 +93,23 @@ class Session {
 // ---- Outputs ------------------------------------------------------------------
 
 // The state as JSON text: showProjection, showSection, rotationPos (keyed by
-// plane), cutOffset, vertices (T, X, Y, Z), and section: the ComputeSection
-// result for the current pose and cutOffset (points projected along T, and
-// entries as [face, point]). Doubles read back to the same bits.
+// plane), cutOffset, vertices ([T, X, Y, Z] each), verticesByAxis (the same
+// vertices as {"T", "X", "Y", "Z"}), and section: the ComputeSection result for
+// the current pose and cutOffset (points projected along T, and entries as
+// [face, point]). Doubles read back to the same bits.
 std::string StateToJson(const Viewer& viewer);
+
+// Reads what StateToJson wrote: the fields of SavedState, with its checks;
+// verticesByAxis and section may be left out, and when present must agree
+// with the others. Empty on success, else the field and why.
+std::optional<StateFault> StateFromJson(std::string_view text, SavedState& state);
+
+// No state file is longer; a longer file is refused before it is held whole.
+inline constexpr size_t kMaxStateFileSize = 1 << 20;
+
+// Reads a state file (`-` is standard input); on failure `error` names the
+// file and the field.
+bool ReadStateFile(const std::string& path, SavedState& state, std::string& error);
 
 // 8-bit RGB PNG (stb's writer, the same bytes on every platform); the alpha byte of
 // each pixel is dropped.

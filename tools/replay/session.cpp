@@ -2,7 +2,7 @@
 // a client-area image the software canvas copies each frame into.
 #include "tools/replay/replay.h"
 
-#include "viewer/control_ids.h"
+#include "viewer/buttons.h"
 #include "viewer/controls.h"
 #include "viewer/frame.h"
 
@@ -38,27 +38,24 @@ Session::Session()
   Paint();
 }
 
+Session::Session(const SavedState& start)
+    : viewer_(std::make_unique<Viewer>()),
+      client_(kClientWidth, kClientHeight, kDialogFace),
+      canvas_(WindowOf(client_)) {
+  ResetView(*viewer_, bars_);
+  RestoreState(*viewer_, bars_, start);
+  Paint();
+}
+
 void Session::Paint() { RenderFrame(*viewer_, canvas_); }
 
 void Session::Apply(const Event& event) {
   if (const auto* scroll = std::get_if<ScrollEvent>(&event)) {
     OnVScroll(*viewer_, bars_, canvas_, scroll->code, scroll->pos, scroll->bar);
   } else if (const auto* click = std::get_if<ClickEvent>(&event)) {
-    switch (click->id) {
-      case IDC_PROYECCION:
-        OnProyeccion(*viewer_, canvas_);
-        break;
-      case IDC_SECCION:
-        OnSeccion(*viewer_, canvas_);
-        break;
-      case IDC_AMBOS:
-        OnAmbos(*viewer_, canvas_);
-        break;
-      case IDC_INICIALIZAR:
-        OnInicializar(*viewer_, bars_, canvas_);
-        break;
-      default:
-        break;  // the parser lets no other id through
+    // The parser lets no other id through; a Session ignores any other id.
+    if (const int row = RowOfButton(click->id); row >= 0) {
+      kButtons[row].handler(*viewer_, bars_, canvas_);
     }
   } else {
     Paint();
