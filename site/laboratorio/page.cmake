@@ -3,9 +3,7 @@
 #   viewer's address, which replaces @VIEWER@) and each @LINK:NAME@ replaced by
 #   the address fragment in LINKS/NAME.link; cut out when VIEWER is empty;
 # - between <!-- try --> and <!-- end try -->: the same, for the "Pruébalo"
-#   links, which are cut out too while MOVING is false;
-# - between <!-- moving --> and <!-- end moving -->: kept when MOVING is true
-#   (the renderer makes animations and address fragments);
+#   links;
 # - between /* site only */ and /* end site only */: kept when SITE is true.
 cmake_minimum_required(VERSION 3.25)
 foreach(variable TEMPLATE OUTPUT LINKS)
@@ -42,13 +40,8 @@ endfunction()
 if(NOT SITE)
   cut_blocks("/* site only */" "/* end site only */" text)
 endif()
-if(NOT MOVING)
-  cut_blocks("<!-- moving -->" "<!-- end moving -->" text)
-endif()
-if("${VIEWER}" STREQUAL "" OR NOT MOVING)
-  cut_blocks("<!-- try -->" "<!-- end try -->" text)
-endif()
 if("${VIEWER}" STREQUAL "")
+  cut_blocks("<!-- try -->" "<!-- end try -->" text)
   cut_blocks("<!-- viewer -->" "<!-- end viewer -->" text)
 else()
   string(REPLACE "@VIEWER@" "${VIEWER}" text "${text}")

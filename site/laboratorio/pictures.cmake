@@ -12,23 +12,21 @@ set(laboratorio_stills proyeccion seccion ambos)
 set(laboratorio_animations
     giro-yz:ambos-inicio giro-xz:ambos-inicio giro-xy:ambos-inicio
     giro-zt:ambos-inicio giro-yt:ambos-inicio giro-xt:ambos-inicio trs:vertice)
-set(laboratorio_gif_delay 12) # hundredths of a second per frame
-# Animations and address fragments come with a renderer that makes them.
-file(READ ${CMAKE_SOURCE_DIR}/tools/hypercube_render.cpp laboratorio_renderer)
-if(laboratorio_renderer MATCHES "\"--gif\"" AND laboratorio_renderer MATCHES "\"--link\"")
-  set(laboratorio_moving ON)
-else()
-  set(laboratorio_moving OFF)
-  set(laboratorio_animations)
-endif()
+set(laboratorio_gif_delay 14) # hundredths of a second per frame
 
 # Adds the commands that make the page in OUT (scratch files in SCRATCH) and
 # appends their outputs to the list OUTPUTS. VIEWER is the viewer's address the
 # "Pruébalo" links go to (empty: the page has no such links); SITE keeps the
 # parts only the site has (the font file beside the viewer's). RENDER is the
-# hypercube-render command, RENDER_TARGET the target that builds it.
+# hypercube-render command, RENDER_TARGET the target that builds it;
+# GIF_RENDER and GIF_RENDER_TARGET, when given, the same for the animations.
 function(laboratorio_page)
-  cmake_parse_arguments(arg "" "OUT;SCRATCH;VIEWER;SITE;RENDER_TARGET;OUTPUTS" "RENDER" ${ARGN})
+  cmake_parse_arguments(arg "" "OUT;SCRATCH;VIEWER;SITE;RENDER_TARGET;GIF_RENDER_TARGET;OUTPUTS"
+                        "RENDER;GIF_RENDER" ${ARGN})
+  if(NOT arg_GIF_RENDER)
+    set(arg_GIF_RENDER ${arg_RENDER})
+    set(arg_GIF_RENDER_TARGET ${arg_RENDER_TARGET})
+  endif()
   set(out ${arg_OUT})
   set(scratch ${arg_SCRATCH})
   set(made)
@@ -39,15 +37,11 @@ function(laboratorio_page)
       DEPENDS ${laboratorio_source}/${figure} VERBATIM)
     list(APPEND made ${out}/${figure})
   endforeach()
-  set(link_option --link)
-  if(NOT laboratorio_moving)
-    set(link_option --state) # stands in for the fragment, which nothing reads then
-  endif()
   foreach(still ${laboratorio_stills})
     set(events ${laboratorio_source}/${still}.events)
     add_custom_command(OUTPUT ${out}/${still}.png ${scratch}/${still}.link
       COMMAND ${CMAKE_COMMAND} -E make_directory ${out} ${scratch}
-      COMMAND ${arg_RENDER} --events ${events} --png ${out}/${still}.png ${link_option} ${scratch}/${still}.link
+      COMMAND ${arg_RENDER} --events ${events} --png ${out}/${still}.png --link ${scratch}/${still}.link
       DEPENDS ${arg_RENDER_TARGET} ${events}
       COMMENT "Laboratorio: drawing ${still}.png"
       VERBATIM)
@@ -63,16 +57,16 @@ function(laboratorio_page)
       list(APPEND starts ${start})
       add_custom_command(OUTPUT ${scratch}/${start}.json
         COMMAND ${CMAKE_COMMAND} -E make_directory ${scratch}
-        COMMAND ${arg_RENDER} --events ${laboratorio_source}/${start}.events --state ${scratch}/${start}.json
-        DEPENDS ${arg_RENDER_TARGET} ${laboratorio_source}/${start}.events
+        COMMAND ${arg_GIF_RENDER} --events ${laboratorio_source}/${start}.events --state ${scratch}/${start}.json
+        DEPENDS ${arg_GIF_RENDER_TARGET} ${laboratorio_source}/${start}.events
         VERBATIM)
     endif()
     set(events ${laboratorio_source}/${name}.events)
     add_custom_command(OUTPUT ${out}/${name}.gif ${scratch}/${name}.link
       COMMAND ${CMAKE_COMMAND} -E make_directory ${out}
-      COMMAND ${arg_RENDER} --start ${scratch}/${start}.json --events ${events}
+      COMMAND ${arg_GIF_RENDER} --start ${scratch}/${start}.json --events ${events}
               --gif ${out}/${name}.gif --delay ${laboratorio_gif_delay} --link ${scratch}/${name}.link
-      DEPENDS ${arg_RENDER_TARGET} ${events} ${scratch}/${start}.json
+      DEPENDS ${arg_GIF_RENDER_TARGET} ${events} ${scratch}/${start}.json
       COMMENT "Laboratorio: animating ${name}.gif"
       VERBATIM)
     list(APPEND made ${out}/${name}.gif)
@@ -82,7 +76,7 @@ function(laboratorio_page)
   foreach(file laboratorio.css index.html)
     add_custom_command(OUTPUT ${out}/${file}
       COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${laboratorio_source}/${file} -DOUTPUT=${out}/${file}
-              -DLINKS=${scratch} -DVIEWER=${arg_VIEWER} -DSITE=${arg_SITE} -DMOVING=${laboratorio_moving}
+              -DLINKS=${scratch} -DVIEWER=${arg_VIEWER} -DSITE=${arg_SITE}
               -P ${laboratorio_source}/page.cmake
       DEPENDS ${laboratorio_source}/${file} ${laboratorio_source}/page.cmake ${links} ${made}
       VERBATIM)

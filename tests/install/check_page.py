@@ -6,7 +6,7 @@ within the page names an id of the page, every web link starts with one of
 the allowed addresses, the PNG and GIF pictures are 400 x 400 (the GIFs
 animated, in at most four colours), and the SVG figures name nothing outside
 themselves. Prints the weight of the page and of each file it loads, and fails
-when the files of the page's own folder weigh more than --max-bytes.
+when they weigh more than --max-bytes in all (1 MB unless told).
 
 Usage: check_page.py PAGE --root ROOT [--web PREFIX]... [--max-bytes N]
 """
@@ -68,7 +68,8 @@ def png_size(data):
 
 
 def gif_facts(data):
-    """(width, height, frames, colours) of a GIF, or None if it does not parse."""
+    """(width, height, frames, colours) of a GIF, or None if it does not parse;
+    colours is the size of its largest colour table, global or local."""
     if data[:6] not in (b'GIF87a', b'GIF89a') or len(data) < 13:
         return None
     width, height, flags = struct.unpack('<HHB', data[6:11])
@@ -99,6 +100,7 @@ def gif_facts(data):
                 local = data[at + 9]
                 at += 10
                 if local & 0x80:
+                    colours = max(colours, 2 << (local & 7))
                     at += 3 * (2 << (local & 7))
                 at = skip_blocks(at + 1)
             else:
@@ -225,8 +227,8 @@ def main():
             where = ' (outside the page\'s folder)'
         print(f'  {size:9d}  {os.path.relpath(path, root)}{where}')
     print(f'  {own:9d}  in all, in the page\'s folder' + (f'; {own + shared} with the rest' if shared else ''))
-    if own > args.max_bytes:
-        problem(f'the page weighs {own} bytes, more than {args.max_bytes}')
+    if own + shared > args.max_bytes:
+        problem(f'the page weighs {own + shared} bytes with what it loads, more than {args.max_bytes}')
     for text in problems:
         print(f'FAIL: {text}')
     return 1 if problems else 0

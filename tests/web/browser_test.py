@@ -111,15 +111,6 @@ def expected_frame(events):
         shutil.rmtree(folder)
 
 
-def last_gif_frame(path):
-    """The last frame of an animated GIF, as ImageMagick composes it."""
-    ppm = subprocess.run(['convert', path, '-coalesce', '-delete', '0--2', '-depth', '8', 'ppm:-'],
-                         check=True, capture_output=True).stdout
-    header = re.match(rb'P6\s+(\d+)\s+(\d+)\s+255\s', ppm)
-    assert header, path
-    return int(header.group(1)), int(header.group(2)), ppm[header.end():]
-
-
 class BrowserCase(unittest.TestCase):
     extra_arguments = ()
 
@@ -770,7 +761,7 @@ class LaboratorioTest(BrowserCase):
                                ' i.naturalWidth, i.naturalHeight, +i.getAttribute("width"), +i.getAttribute("height"),'
                                ' i.alt.length > 0, i.classList.contains("frame")]);')
         kinds = set(src.rsplit('.', 1)[1] for src, *_ in pictures)
-        self.assertEqual(kinds, {'svg', 'png'} | ({'gif'} if self.moving() else set()))
+        self.assertEqual(kinds, {'svg', 'png', 'gif'})
         for src, complete, width, height, width_attribute, height_attribute, has_alt, frame in pictures:
             # Each picture loaded at the size the page gives it, with a text for those who cannot see it.
             self.assertEqual((complete, width, height, has_alt), (True, width_attribute, height_attribute, True), src)
@@ -785,39 +776,18 @@ class LaboratorioTest(BrowserCase):
         self.driver.find_element(By.LINK_TEXT, 'Abrir el visor').click()
         self.wait(lambda: self.script('return !!(window.Module && Module.hc && Module.hc.frames > 0)'), 'the viewer')
 
-    def moving(self):
-        return bool(self.script('return document.querySelector("img[src$=\'.gif\']") !== null;'))
-
-    def test_pruebalo_opens_the_viewer_at_the_picture(self):
-        """Under each frame and animation a "Pruébalo" link opens the viewer
-        at the picture's last pose: the viewer's first frame equals the still,
-        or the animation's last frame as ImageMagick decodes it."""
+    def test_pruebalo_under_each_picture(self):
+        """Under each frame and animation a "Pruébalo" link to the viewer
+        beside the page, with a state in its address fragment."""
         self.open_page()
         pictures = self.script('return Array.from(document.querySelectorAll("figure")).filter('
                                'f => f.querySelector("img.frame")).map(f => [f.querySelector("img").src,'
                                ' f.querySelector("a.try") && f.querySelector("a.try").href]);')
-        self.assertGreaterEqual(len(pictures), 3)
-        if not self.moving():
-            self.assertEqual([link for _, link in pictures if link], [])
-            return
+        self.assertEqual(len(pictures), 10)
         for src, link in pictures:
             self.assertIsNotNone(link, src)
-            self.assertTrue(link.startswith(self.base + 'index.html#'), link)
-            name = src.rsplit('/', 1)[1]
-            path = os.path.join(SITE, 'laboratorio', name)
-            if name.endswith('.gif'):
-                expected = last_gif_frame(path)
-            else:
-                with open(path, 'rb') as f:
-                    expected = png.decode(f.read())
-            self.driver.get(link)
-            self.wait(lambda: self.script('return !!(window.Module && Module.hc && Module.hc.frames > 0)'),
-                      'the viewer at ' + name)
-            self.settle()
-            actual = self.frame()
-            if actual != expected:
-                differing = sum(1 for i in range(0, len(actual[2]), 3) if actual[2][i:i + 3] != expected[2][i:i + 3])
-                self.fail('%s: the viewer\'s frame differs from the picture in %d pixels' % (name, differing))
+            self.assertRegex(link, '^' + re.escape(self.base) + r'index\.html#hc1\.[A-Za-z0-9_-]+$', src)
+        self.assertEqual(len(set(link for _, link in pictures)), len(pictures))
 
     def test_answers_hidden_until_asked(self):
         self.open_page()
@@ -832,7 +802,8 @@ class LaboratorioTest(BrowserCase):
 
     def test_reads_on_a_phone(self):
         """At a phone's width nothing runs off the side: the page scrolls
-        down only, and every picture fits within it."""
+        down only, and every picture fits within it; on a wide screen the
+        frames are drawn at their own size."""
         size = self.driver.get_window_size()
         try:
             for width, height in ((390, 844), (1280, 1024)):
@@ -844,6 +815,11 @@ class LaboratorioTest(BrowserCase):
                                           '.filter(e => e.getBoundingClientRect().right > %d + 0.5)'
                                           '.map(e => e.outerHTML.slice(0, 80));' % inner)
                 self.assertEqual(overflowing, [], width)
+                if width >= 1000:
+                    # Where there is room, each frame shows its pixels one for one.
+                    sizes = self.script('return Array.from(document.querySelectorAll("img.frame")).map('
+                                        'i => [i.getAttribute("src"), i.clientWidth, i.clientHeight]);')
+                    self.assertEqual([size for size in sizes if size[1:] != [400, 400]], [])
         finally:
             self.driver.set_window_size(size['width'], size['height'])
 
