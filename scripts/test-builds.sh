@@ -59,6 +59,8 @@ cmake --build "$settings" -j "$jobs" --target shell/install/laboratorio/index.ht
 viewer="https://hipercubo.example.net/index.html"
 grep -qF "href=\"$viewer\"" "$settings/shell/install/laboratorio/index.html" ||
   fail "the installed Laboratorio page does not link to $viewer"
+tries="$(grep -oE "href=\"$viewer#hc1\.[A-Za-z0-9_-]+\">Pruébalo<" "$settings/shell/install/laboratorio/index.html" | sort -u | wc -l)"
+[[ "$tries" == 10 ]] || fail "the installed Laboratorio page has $tries \"Pruébalo\" links to $viewer, not 10"
 python3 tests/install/check_page.py "$settings/shell/install/laboratorio/index.html" \
   --root "$settings/shell/install" --web "$viewer" ||
   fail "the installed Laboratorio page with the settings"
