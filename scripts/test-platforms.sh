@@ -2,7 +2,9 @@
 # One state and one frame on every platform: builds hypercube-render and
 # hypercube-render-batch for Linux, for Windows (run under Wine) and for
 # Node.js (WebAssembly), replays the scenario files and 1000 random event
-# streams on each, and compares the --state files and the PNGs byte for byte.
+# streams on each, and compares the --state files, the PNGs, the SVGs and the
+# links byte for byte, also of replays that start from a state (--start).
+# Only the Linux build writes animations (--gif); the others must refuse it.
 # Exits non-zero on any difference or on a platform that did not build.
 #
 # Environment: BUILD_LINUX (default build), BUILD_WINDOWS (default
@@ -117,17 +119,37 @@ for platform in "${platforms[@]}"; do
     for events in $(head -n 10 "$scratch/list"); do
       name="$(basename "$events" .events)"
       run hypercube-render "$platform" --events "$events" \
-        --state "$scratch/renderer/$platform/$name.json" --png "$scratch/renderer/$platform/$name.png"
-      if ! cmp -s "$scratch/renderer/$platform/$name.json" "$scratch/streams/$platform/$name.json" ||
-         ! cmp -s "$scratch/renderer/$platform/$name.png" "$scratch/streams/$platform/$name.png"; then
-        echo "hypercube-render and the batch differ on $platform for $name" >&2
-        exit 1
-      fi
+        --state "$scratch/renderer/$platform/$name.json" --png "$scratch/renderer/$platform/$name.png" \
+        --svg "$scratch/renderer/$platform/$name.svg" --link "$scratch/renderer/$platform/$name.link"
+      for kind in json png svg link; do
+        if ! cmp -s "$scratch/renderer/$platform/$name.$kind" "$scratch/streams/$platform/$name.$kind"; then
+          echo "hypercube-render and the batch differ on $platform for $name.$kind" >&2
+          exit 1
+        fi
+      done
+      # The next stream, from the state this one ended in (the same Linux file
+      # for every platform).
+      next="$(grep -A1 -x "$events" "$scratch/list" | tail -n 1)"
+      run hypercube-render "$platform" --start "$scratch/streams/linux/$name.json" --events "$next" \
+        --state "$scratch/renderer/$platform/$name-then.json" --png "$scratch/renderer/$platform/$name-then.png" \
+        --svg "$scratch/renderer/$platform/$name-then.svg" --link "$scratch/renderer/$platform/$name-then.link"
     done
   ) &
   pids+=($!)
 done
 for pid in "${pids[@]}"; do wait "$pid" || status=1; done
 compare renderer 10
+
+echo "-- --gif on the builds without giflib"
+for platform in windows node; do
+  set +e
+  run hypercube-render "$platform" --gif "$scratch/refused.gif" >/dev/null 2>"$scratch/refused.err"
+  code=$?
+  set -e
+  if [[ "$code" -ne 2 || -e "$scratch/refused.gif" ]] || ! grep -q "no GIF encoder" "$scratch/refused.err"; then
+    echo "$platform: --gif was not refused with exit status 2 (status $code)" >&2
+    status=1
+  fi
+done
 
 exit "$status"

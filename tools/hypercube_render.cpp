@@ -6,7 +6,9 @@
 // changed); 2 bad command line or bad events file (nothing is written then).
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <csignal>
+#include <iterator>
 
 #include <iostream>
 #include <string>
@@ -48,8 +50,7 @@ std::string Description() {
       "\n"
       "Bars (name and id):\n";
   text += replay::BarNamesHelp();
-  text +=
-      "Buttons (caption and id):\n";
+  text += "Buttons (caption and id):\n";
   text += replay::ButtonNamesHelp();
   text +=
       "Names may be written in any case, with or without accents (seccion, xy).\n"
@@ -126,16 +127,15 @@ int main(int argc, char** argv) {
   CLI::Option* svgOption =
       app.add_option("--svg", svgPath, "the last frame as a 400 x 400 SVG, one line per segment")
           ->type_name("FILE");
-  CLI::Option* gifOption =
-      app.add_option("--gif", gifPath,
-                     replay::GifAnimation::Available()
-                         ? "every frame as an animated GIF"
-                         : "every frame as an animated GIF (Linux build only)")
-          ->type_name("FILE");
-  CLI::Option* delayOption =
-      app.add_option("--delay", delay, "hundredths of a second per frame of --gif, 1..65535 "
-                                       "(default 4)")
-          ->type_name("CS");
+  CLI::Option* gifOption = app.add_option("--gif", gifPath,
+                                          replay::GifAnimation::Available()
+                                              ? "every frame as an animated GIF"
+                                              : "every frame as an animated GIF (Linux build only)")
+                               ->type_name("FILE");
+  CLI::Option* delayOption = app.add_option("--delay", delay,
+                                            "hundredths of a second per frame of --gif, 1..65535 "
+                                            "(default 4)")
+                                 ->type_name("CS");
   CLI::Option* linkOption =
       app.add_option("--link", linkPath, "the final state as the page's address fragment")
           ->type_name("FILE");
@@ -157,23 +157,26 @@ int main(int argc, char** argv) {
     CLI::Option* given;
     const std::string& path;
   };
-  const Named inputs[] = {{"--start", startOption, startPath}, {"--events", eventsOption, eventsPath}};
-  const Named outputNames[] = {{"--png", pngOption, pngPath},     {"--state", stateOption, statePath},
-                               {"--svg", svgOption, svgPath},     {"--gif", gifOption, gifPath},
+  const Named inputs[] = {{"--start", startOption, startPath},
+                          {"--events", eventsOption, eventsPath}};
+  const Named outputNames[] = {{"--png", pngOption, pngPath},
+                               {"--state", stateOption, statePath},
+                               {"--svg", svgOption, svgPath},
+                               {"--gif", gifOption, gifPath},
                                {"--link", linkOption, linkPath}};
-  for (const auto& named : {inputs[0], inputs[1], outputNames[0], outputNames[1], outputNames[2],
-                            outputNames[3], outputNames[4]}) {
-    if (named.given->count() > 0 && named.path.empty()) {
-      std::cerr << "hypercube-render: a FILE must not be empty\n" << kUsage;
-      return kExitBadInput;
-    }
+  const auto givenEmpty = [](const Named& named) {
+    return named.given->count() > 0 && named.path.empty();
+  };
+  if (std::any_of(std::begin(inputs), std::end(inputs), givenEmpty) ||
+      std::any_of(std::begin(outputNames), std::end(outputNames), givenEmpty)) {
+    std::cerr << "hypercube-render: a FILE must not be empty\n" << kUsage;
+    return kExitBadInput;
   }
   const bool wantStart = startOption->count() > 0;
   const bool wantEvents = eventsOption->count() > 0;
   const bool wantGif = gifOption->count() > 0;
   if (wantStart && wantEvents && startPath == "-" && eventsPath == "-") {
-    std::cerr << "hypercube-render: --start and --events cannot both be standard input\n"
-              << kUsage;
+    std::cerr << "hypercube-render: --start and --events cannot both be standard input\n" << kUsage;
     return kExitBadInput;
   }
   std::vector<replay::NamedFile> outputs;
@@ -208,9 +211,9 @@ int main(int argc, char** argv) {
   for (const Named* input : {static_cast<const Named*>(nullptr), &inputs[0], &inputs[1]}) {
     if (input != nullptr && input->given->count() == 0) continue;
     const std::optional<replay::NamedFile> file =
-        input == nullptr ? std::nullopt
-                         : std::optional<replay::NamedFile>(
-                               replay::NamedFile{input->option, input->path});
+        input == nullptr
+            ? std::nullopt
+            : std::optional<replay::NamedFile>(replay::NamedFile{input->option, input->path});
     if (const std::optional<std::string> clash = replay::FindSameFile(file, outputs)) {
       std::cerr << "hypercube-render: " << *clash << "\n" << kUsage;
       return kExitBadInput;

@@ -1,9 +1,10 @@
 // hypercube-render-batch: hypercube-render over many events files in one
 // process, for the comparison of platforms (a Windows or Node.js process start
 // costs more than a replay). For each events file named in the list it writes
-// NAME.json (the final state) and NAME.png (the last frame) into the output
-// folder, exactly as `hypercube-render --events F --state NAME.json --png
-// NAME.png` does.
+// NAME.json (the final state), NAME.png and NAME.svg (the last frame) and
+// NAME.link (the state's address fragment) into the output folder, exactly as
+// `hypercube-render --events F --state NAME.json --png NAME.png --svg NAME.svg
+// --link NAME.link` does.
 //
 // Exit status: 0 done; 1 an output could not be written; 2 bad command line,
 // list or events file.
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/replay/pictures.h"
 #include "tools/replay/replay.h"
 
 namespace {
@@ -78,10 +80,14 @@ int main(int argc, char** argv) {
       return kExitWriteFailed;
     }
     const std::string state = replay::StateToJson(session.viewer());
+    const std::string svg = replay::FrameToSvg(session.viewer());
+    const std::string link = EncodeStateLink(CaptureState(session.viewer())) + "\n";
     const std::string base = folder + "/" + BaseName(eventsPath);
     const std::vector<replay::OutputFile> files = {
         {base + ".png", std::string_view(reinterpret_cast<const char*>(png.data()), png.size())},
-        {base + ".json", state}};
+        {base + ".json", state},
+        {base + ".svg", svg},
+        {base + ".link", link}};
     if (!replay::WriteOutputs(files, error)) {
       std::cerr << "hypercube-render-batch: " << error << "\n";
       return kExitWriteFailed;

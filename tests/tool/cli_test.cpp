@@ -12,11 +12,14 @@
 #include <cstdlib>
 #include <fstream>
 #include <ostream>
+#include <regex>
 #include <sstream>
 #include <string>
 
 #include "tests/tool/scratch.h"
 #include "tools/replay/replay.h"
+#include "viewer/bars.h"
+#include "viewer/buttons.h"
 #include "viewer/control_ids.h"
 #include "viewer/controls.h"
 
@@ -222,6 +225,36 @@ TEST_F(CliTest, HelpPrintsTheUsage) {
   for (const char* word : {"--start", "--events", "--png", "--state", "--svg", "--gif", "--delay",
                            "--link", "scroll BAR CODE POS", "click BUTTON", "paint"}) {
     EXPECT_NE(run.out.find(word), std::string::npos) << word;
+  }
+}
+
+// --help, the README and the manual page name every bar and button of the
+// viewer's tables with its id, on one line.
+TEST_F(CliTest, EveryNameIsListedWithItsId) {
+  const RunResult help = Render("--help");
+  ASSERT_EQ(help.status, 0);
+  const std::string source = HYPERCUBE_SOURCE_DIR;
+  const std::vector<std::pair<std::string, std::string>> documents = {
+      {"--help", help.out},
+      {"README.md", Contents(source + "/README.md")},
+      {"hypercube-render.1", Contents(source + "/packaging/man/hypercube-render.1.in")}};
+  std::vector<std::pair<std::string, int>> names;
+  for (const BarRow& bar : kBars) names.emplace_back(bar.label, bar.id);
+  for (const ButtonRow& button : kButtons) names.emplace_back(button.caption, button.id);
+  for (const auto& [document, text] : documents) {
+    ASSERT_FALSE(text.empty()) << document;
+    for (const auto& [name, id] : names) {
+      // The name, then on the same line only punctuation and spaces, then the id.
+      const std::regex listed("(^|[^A-Za-z])" + name + "[^A-Za-z0-9\\n]*" + std::to_string(id) +
+                              "([^0-9]|$)");
+      bool found = false;
+      for (size_t at = 0; at < text.size() && !found; at = text.find('\n', at) + 1) {
+        const size_t end = text.find('\n', at);
+        found = std::regex_search(text.substr(at, end - at), listed);
+        if (end == std::string::npos) break;
+      }
+      EXPECT_TRUE(found) << document << " does not list " << name << " " << id;
+    }
   }
 }
 
@@ -549,6 +582,14 @@ INSTANTIATE_TEST_SUITE_P(
         AllOrNoneCase{"ExistingThenFullDevice", "--png old.png --state full",
                       "cannot write \"full\": No space left on device"},
         AllOrNoneCase{"FullDeviceThenNew", "--png full --state new.json",
+                      "cannot write \"full\": No space left on device"},
+        AllOrNoneCase{
+            "EveryOutputThenNoFolder",
+            "--png old.png --state new.json --svg new.svg --gif new.gif --link absent/link",
+            "cannot write \"absent/link\": No such file or directory"},
+        AllOrNoneCase{"AnimationToAFolder", "--gif folder --svg new.svg --png old.png",
+                      "cannot write \"folder\": Is a directory"},
+        AllOrNoneCase{"VectorFrameToAFullDevice", "--svg full --link new.link",
                       "cannot write \"full\": No space left on device"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -296,9 +296,9 @@ std::optional<std::string> FindSameFile(const std::optional<NamedFile>& events,
     const Identity input = IdentityOf(events->path, STDIN_FILENO);
     for (size_t i = 0; i < outputs.size(); ++i) {
       if (input.exists && input.regular && Same(input, ids[i])) {
-        return Shown(outputs[i]) + (events->option == "--start" ? " is the start state (" : " is the events file (") +
-               Shown(*events) +
-               "); it would be overwritten";
+        return Shown(outputs[i]) +
+               (events->option == "--start" ? " is the start state (" : " is the events file (") +
+               Shown(*events) + "); it would be overwritten";
       }
     }
   }

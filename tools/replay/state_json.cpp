@@ -49,8 +49,8 @@ Json SectionJson(const Polytope& polytope, int32_t cutOffset) {
 // One line per member, and one per row of a table (vertices, points, entries),
 // which keeps the file short enough to read and diff.
 void WriteValue(const Json& value, const std::string& indent, std::string& out) {
-  const bool table = value.is_array() && !value.empty() &&
-                     (value.front().is_array() || value.front().is_object());
+  const bool table =
+      value.is_array() && !value.empty() && (value.front().is_array() || value.front().is_object());
   if (value.is_object() && !value.empty()) {
     out += "{\n";
     size_t i = 0;
@@ -119,8 +119,8 @@ class StateReader {
         return StateFault{Printable(key, 40), "is not a field of the state"};
       }
     }
-    for (const char* required : {"showProjection", "showSection", "rotationPos", "cutOffset",
-                                 "vertices"}) {
+    for (const char* required :
+         {"showProjection", "showSection", "rotationPos", "cutOffset", "vertices"}) {
       if (!root.contains(required)) return StateFault{required, "is missing"};
     }
     if (auto fault = Switch(root["showProjection"], "showProjection", state_.showProjection)) {
@@ -140,7 +140,8 @@ class StateReader {
       if (!bar.plane) continue;
       const std::string field = std::string("rotationPos.") + bar.label;
       if (!positions.contains(bar.label)) return StateFault{field, "is missing"};
-      if (auto fault = Int32(positions[bar.label], field, state_.rotationPos[IndexOf(*bar.plane)])) {
+      if (auto fault =
+              Int32(positions[bar.label], field, state_.rotationPos[IndexOf(*bar.plane)])) {
         return fault;
       }
     }
@@ -148,8 +149,8 @@ class StateReader {
 
     const nlohmann::json& vertices = root["vertices"];
     if (!vertices.is_array() || vertices.size() != kSavedVertexCount) {
-      return StateFault{"vertices", "is not an array of " + std::to_string(kSavedVertexCount) +
-                                        " vertices"};
+      return StateFault{"vertices",
+                        "is not an array of " + std::to_string(kSavedVertexCount) + " vertices"};
     }
     for (int i = 0; i < kSavedVertexCount; ++i) {
       const std::string field = "vertices[" + std::to_string(i) + "]";
@@ -170,8 +171,8 @@ class StateReader {
     if (root.contains("verticesByAxis")) {
       const nlohmann::json& labelled = root["verticesByAxis"];
       if (!labelled.is_array() || labelled.size() != kSavedVertexCount) {
-        return StateFault{"verticesByAxis", "is not an array of " +
-                                                std::to_string(kSavedVertexCount) + " vertices"};
+        return StateFault{"verticesByAxis",
+                          "is not an array of " + std::to_string(kSavedVertexCount) + " vertices"};
       }
       for (int i = 0; i < kSavedVertexCount; ++i) {
         const std::string field = "verticesByAxis[" + std::to_string(i) + "]";
@@ -197,7 +198,8 @@ class StateReader {
       const auto polytope = std::make_unique<Polytope>();
       BuildHypercube(*polytope);
       for (int i = 0; i < kSavedVertexCount; ++i) polytope->vertices[i] = state_.vertices[i];
-      if (nlohmann::json::parse(SectionJson(*polytope, state_.cutOffset).dump()) != root["section"]) {
+      if (nlohmann::json::parse(SectionJson(*polytope, state_.cutOffset).dump()) !=
+          root["section"]) {
         return StateFault{"section",
                           "differs from the section of the vertices by cutOffset (it is "
                           "derived from them; leave it out to start from the other fields)"};
@@ -243,9 +245,10 @@ std::optional<StateFault> StateFromJson(std::string_view text, SavedState& state
   nlohmann::json root;
   try {
     root = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::parse_error& e) {
+  } catch (const nlohmann::json::exception& e) {  // a syntax error, or a number beyond doubles
     std::string what = e.what();
-    if (const size_t end = what.find("] "); what.rfind("[json.exception", 0) == 0 && end != std::string::npos) {
+    if (const size_t end = what.find("] ");
+        what.rfind("[json.exception", 0) == 0 && end != std::string::npos) {
       what = what.substr(end + 2);
     }
     return StateFault{"(the file)", "is not JSON: " + Printable(what, 200)};
