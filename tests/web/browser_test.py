@@ -111,6 +111,15 @@ def expected_frame(events):
         shutil.rmtree(folder)
 
 
+def last_gif_frame(path):
+    """The last frame of an animated GIF, as ImageMagick composes it."""
+    ppm = subprocess.run(['convert', path, '-coalesce', '-delete', '0--2', '-depth', '8', 'ppm:-'],
+                         check=True, capture_output=True).stdout
+    header = re.match(rb'P6\s+(\d+)\s+(\d+)\s+255\s', ppm)
+    assert header, path
+    return int(header.group(1)), int(header.group(2)), ppm[header.end():]
+
+
 class BrowserCase(unittest.TestCase):
     extra_arguments = ()
 
@@ -945,18 +954,36 @@ class LaboratorioTest(BrowserCase):
         self.driver.find_element(By.LINK_TEXT, 'Abrir el visor').click()
         self.wait(lambda: self.script('return !!(window.Module && Module.hc && Module.hc.frames > 0)'), 'the viewer')
 
-    def test_pruebalo_under_each_picture(self):
+    def test_pruebalo_opens_the_viewer_at_the_picture(self):
         """Under each frame and animation a "Pruébalo" link to the viewer
-        beside the page, with a state in its address fragment."""
+        beside the page, with a state in its address fragment, opens the
+        viewer at the picture's last pose: its first frame equals the still,
+        or the animation's last frame as ImageMagick decodes it."""
         self.open_page()
         pictures = self.script('return Array.from(document.querySelectorAll("figure")).filter('
                                'f => f.querySelector("img.frame")).map(f => [f.querySelector("img").src,'
                                ' f.querySelector("a.try") && f.querySelector("a.try").href]);')
         self.assertEqual(len(pictures), 10)
+        self.assertEqual(len(set(link for _, link in pictures)), len(pictures))
         for src, link in pictures:
             self.assertIsNotNone(link, src)
             self.assertRegex(link, '^' + re.escape(self.base) + r'index\.html#hc1\.[A-Za-z0-9_-]+$', src)
-        self.assertEqual(len(set(link for _, link in pictures)), len(pictures))
+            name = src.rsplit('/', 1)[1]
+            path = os.path.join(SITE, 'laboratorio', name)
+            if name.endswith('.gif'):
+                expected = last_gif_frame(path)
+            else:
+                with open(path, 'rb') as f:
+                    expected = png.decode(f.read())
+            self.driver.get(link)
+            self.wait(lambda: self.script('return !!(window.Module && Module.hc && Module.hc.frames > 0)'),
+                      'the viewer at ' + name)
+            self.settle()
+            actual = self.frame()
+            self.assertEqual(actual[:2], expected[:2], name)
+            if actual != expected:
+                differing = sum(1 for i in range(0, len(actual[2]), 3) if actual[2][i:i + 3] != expected[2][i:i + 3])
+                self.fail('%s: the viewer\'s frame differs from the picture in %d pixels' % (name, differing))
 
     def test_answers_hidden_until_asked(self):
         self.open_page()
