@@ -5,7 +5,8 @@
 #     and `cmake --install` from that state and from a build folder that has
 #     lost some of its files;
 #   - a home address and a contact line given as settings reach the help
-#     text, the About box, the AppStream entry and the manual page;
+#     text, the About box, the AppStream entry, the manual page and the
+#     Laboratorio page's links to the viewer;
 #   - the whole tree, tests included, as Release with Debian's dpkg-buildflags
 #     (hardening and _FORTIFY_SOURCE included), which must compile cleanly.
 # Build folders: build-user/ and build-packager/ (BUILDS_DIR moves them).
@@ -58,6 +59,17 @@ strings -el "$settings/res/hypercube.res" | grep -qF "$contact" || fail "the Abo
 grep -qF "<url type=\"homepage\">$url</url>" "$settings/shell/install/org.hipercubo.hypercube.metainfo.xml" ||
   fail "the AppStream entry's home page is not $url"
 sed 's/\\://g' "$settings/shell/install/man/hypercube.1" | grep -qF "$url" || fail "the manual page does not name $url"
+# The Laboratorio page as installed links to the viewer of the site the address names.
+cmake --build "$settings" -j "$jobs" --target share/hypercube/laboratorio/index.html >/dev/null ||
+  fail "the installed Laboratorio page does not build with the settings"
+viewer="https://hipercubo.example.net/index.html"
+grep -qF "href=\"$viewer\"" "$settings/share/hypercube/laboratorio/index.html" ||
+  fail "the installed Laboratorio page does not link to $viewer"
+tries="$(grep -oE "href=\"$viewer#hc1\.[A-Za-z0-9_-]+\">Pruébalo<" "$settings/share/hypercube/laboratorio/index.html" | sort -u | wc -l)"
+[[ "$tries" == 10 ]] || fail "the installed Laboratorio page has $tries \"Pruébalo\" links to $viewer, not 10"
+python3 tests/install/check_page.py "$settings/share/hypercube/laboratorio/index.html" \
+  --root "$settings/share/hypercube" --web "$viewer" ||
+  fail "the installed Laboratorio page with the settings"
 
 echo "-- the whole tree as Release with dpkg-buildflags"
 packager="$builds/build-packager"

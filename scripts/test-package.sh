@@ -3,12 +3,14 @@
 # release made twice, from two paths, umasks and time zones, the same bits),
 # then
 #   - the .deb, unpacked with dpkg-deb -x (never installed into this machine):
-#     its files, stripped programs, computed dependencies and one version;
+#     its files, stripped programs, computed dependencies and one version; its
+#     Laboratorio page with every file it loads or links to;
 #     lintian, desktop-file-validate and appstreamcli with nothing to say; its
 #     hypercube-render renders a scenario as the golden frame; its hypercube
 #     opens its window under Xvfb with hypercube-render's first frame;
 #   - the web site folder: every file kept by its service worker, no test hook;
-#   - the Windows zip: its files, stripped programs, hypercube.exe under Wine
+#   - the Windows zip: its files, its Laboratorio page as the package's,
+#     stripped programs, hypercube.exe under Wine
 #     showing its window, its first frame and the help text, and its
 #     hypercube-render.exe rendering a scenario as the golden frame;
 #   - the licence in the package, the zip and the site;
@@ -65,6 +67,8 @@ for file in usr/bin/hypercube usr/bin/hypercube-render \
             "$laboratorio/index.html" "$laboratorio/proyeccion.png" "$laboratorio/screenshot.png"; do
   [[ -f "$tree/$file" ]] || fail "the package has no /$file"
 done
+python3 tests/install/check_page.py "$tree/$laboratorio/index.html" --root "$tree" ||
+  fail "the package's Laboratorio page does not stand alone"
 for size in 16 24 32 48 64 128 256; do
   icon="$tree/usr/share/icons/hicolor/${size}x${size}/apps/hypercube.png"
   [[ -f "$icon" ]] || fail "the package has no ${size}x${size} icon"
@@ -138,6 +142,20 @@ folder="$scratch/zip/hypercube-${version}-windows"
 for file in hypercube.exe hypercube-render.exe LEEME.txt laboratorio/index.html laboratorio/proyeccion.png; do
   [[ -f "$folder/$file" ]] || fail "the zip has no $file"
 done
+python3 tests/install/check_page.py "$folder/laboratorio/index.html" --root "$folder" ||
+  fail "the zip's Laboratorio page does not stand alone"
+# The Laboratorio's pictures are the same bytes in the three: the Linux
+# renderer drew the package's (which the zip copies), the Node.js one the site's.
+site_pages="$out/hypercube-${version}-web/laboratorio"
+pictures=0
+for picture in "$tree/$laboratorio/"*.png "$tree/$laboratorio/"*.gif "$tree/$laboratorio/"*.svg; do
+  [[ -e "$picture" ]] || continue
+  name="$(basename "$picture")"
+  cmp -s "$picture" "$folder/laboratorio/$name" || fail "the zip's laboratorio/$name differs from the package's"
+  cmp -s "$picture" "$site_pages/$name" || fail "the site's laboratorio/$name differs from the package's"
+  pictures=$((pictures + 1))
+done
+[[ "$pictures" -ge 10 ]] || fail "the package's Laboratorio page has only $pictures pictures"
 for program in hypercube.exe hypercube-render.exe; do
   if i686-w64-mingw32-objdump -h "$folder/$program" | grep -q '\.debug_'; then fail "$program is not stripped"; fi
   [[ "$(i686-w64-mingw32-nm "$folder/$program" 2>&1)" == *"no symbols"* ]] || fail "$program keeps its symbol table"

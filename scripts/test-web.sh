@@ -67,6 +67,9 @@ done
 echo "-- the local server (scripts/serve.py, ./run web)"
 /usr/bin/python3 tests/web/serve_test.py "$web_build/www"
 
+echo "-- the Laboratorio page in the site"
+/usr/bin/python3 tests/install/check_page.py "$web_build/www/laboratorio/index.html" --root "$web_build/www"
+
 echo "-- headless Chromium"
 HOME_URL="$home_url" CONTACT="$contact" SHIPPED_SITE="$shipped_build/www" \
   /usr/bin/python3 tests/web/browser_test.py "$web_build/www" "$linux_build/bin/hypercube-render" \

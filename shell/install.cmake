@@ -8,7 +8,6 @@ option(HYPERCUBE_INSTALL_STRIP "Strip the installed programs (a Debian package b
 set(packaging ${CMAKE_SOURCE_DIR}/packaging)
 set(staged ${CMAKE_CURRENT_BINARY_DIR}/install)
 set(built_files)
-set(frame_files)
 
 # The icon in each size of the theme, drawn at that size.
 set(icon_sizes 16 24 32 48 64 128 256)
@@ -24,45 +23,27 @@ foreach(size ${icon_sizes})
   list(APPEND built_files ${png})
 endforeach()
 
-# The Laboratorio page and its still frames, drawn by hypercube-render, in the
-# build folder where the program run from bin/ finds them (the installation
-# puts them at the same place relative to the program).
-set(laboratorio ${CMAKE_SOURCE_DIR}/site/laboratorio)
-set(built_page_dir ${HYPERCUBE_BUILD_LABORATORIO_DIR})
-file(GLOB frame_events CONFIGURE_DEPENDS ${laboratorio}/*.events)
-if(NOT EXISTS ${laboratorio}/index.html OR NOT frame_events)
-  message(FATAL_ERROR "site/laboratorio/ has no index.html or no .events frames")
+# The Laboratorio page with its pictures. Installed, it stands alone: no web
+# viewer is installed beside it, so its "Pruébalo" links and its link to the
+# viewer go to the viewer of the site whose Laboratorio page the home address
+# names when that is a web address, and are cut out otherwise. The page names
+# Liberation Sans, which the package depends on, and Arial, its metric twin on
+# Windows; no font file is installed with it. It is made in the build folder
+# where the program run from bin/ finds it (the installation puts it at the
+# same place relative to the program).
+include(${CMAKE_SOURCE_DIR}/site/laboratorio/pictures.cmake)
+set(laboratorio_viewer "")
+if(HYPERCUBE_HOME_URL MATCHES "^(https?://.*/)laboratorio/(index\\.html)?$")
+  set(laboratorio_viewer "${CMAKE_MATCH_1}index.html")
 endif()
-foreach(events ${frame_events})
-  get_filename_component(frame ${events} NAME_WE)
-  set(png ${built_page_dir}/${frame}.png)
-  add_custom_command(
-    OUTPUT ${png}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${built_page_dir}
-    COMMAND hypercube-render --events ${events} --png ${png}
-    DEPENDS hypercube-render ${events}
-    COMMENT "Laboratorio: drawing ${frame}.png"
-    VERBATIM)
-  list(APPEND built_files ${png})
-  list(APPEND frame_files ${png})
-endforeach()
-
-# The installed page stands alone: the link to the web viewer beside it on
-# the site has nothing to point to once installed, so that part is cut out.
-file(READ ${laboratorio}/index.html page)
-string(REGEX REPLACE "<!-- site only -->.*<!-- end site only -->" "" page "${page}")
-set(installed_page ${built_page_dir}/index.html)
-set(old_page "")
-if(EXISTS ${installed_page})
-  file(READ ${installed_page} old_page)
-endif()
-if(NOT old_page STREQUAL page)
-  file(WRITE ${installed_page} "${page}")
-endif()
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${laboratorio}/index.html)
+set(laboratorio_files)
+laboratorio_page(OUT ${HYPERCUBE_BUILD_LABORATORIO_DIR} SCRATCH ${CMAKE_CURRENT_BINARY_DIR}/laboratorio-links
+                 VIEWER "${laboratorio_viewer}" SITE OFF RENDER hypercube-render RENDER_TARGET hypercube-render
+                 OUTPUTS laboratorio_files)
+list(APPEND built_files ${laboratorio_files})
 
 # What ./run builds beside the two programs: the page its help text names.
-add_custom_target(hypercube_laboratorio ALL DEPENDS ${frame_files})
+add_custom_target(hypercube_laboratorio ALL DEPENDS ${laboratorio_files})
 add_custom_target(hypercube_install_files ALL DEPENDS ${built_files})
 add_dependencies(hypercube_install_files hypercube hypercube-render)
 
@@ -86,7 +67,7 @@ foreach(size ${icon_sizes})
   install(FILES ${staged}/icons/${size}x${size}/hypercube.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
-install(FILES ${built_page_dir}/index.html ${frame_files} ${CMAKE_SOURCE_DIR}/docs/screenshot.png
+install(FILES ${laboratorio_files} ${CMAKE_SOURCE_DIR}/docs/screenshot.png
         DESTINATION ${HYPERCUBE_LABORATORIO_DIR})
 if(HYPERCUBE_INSTALL_STRIP)
   install(CODE "

@@ -4,7 +4,8 @@
 # (their validators have nothing to say), every size of the icon theme (the
 # 32 x 32 one the very icon of the resources), the manual pages (man has no
 # warning), the renderer's Spanish messages and the Laboratorio page that the
-# help text's address names, in whatever prefix the installation went to.
+# help text's address names, in whatever prefix the installation went to, with
+# every file it loads or links to.
 # Usage: install_layout_test.sh BUILD_DIR CONFIGURED_PREFIX EXPORT_ICON HELP_ADDRESS [HOME_URL]
 # (HELP_ADDRESS prints the help text's address for a program in its folder;
 # HOME_URL is the configured home address, if any.)
@@ -83,11 +84,7 @@ page="${shown#file://}"
 [[ -f "$page" ]] || fail "the help text names $page, which the installation lacks"
 sed 's/\\://g' "$prefix/share/man/man1/hypercube.1" | grep -qF ".UR \"$shown\"" ||
   fail "the manual page does not name $shown: $(grep -A1 '^\.UR' "$prefix/share/man/man1/hypercube.1")"
-# Every picture and link of the page that stays on this machine names an
-# installed file (a folder counts when it holds an index.html).
-for target in $(grep -oE '(src|href)="[^"]*"' "$page" | sed -E 's/^[a-z]+="(.*)"$/\1/'); do
-  case "$target" in data:* | http://* | https://* | '#'*) continue ;; esac
-  path="$(dirname "$page")/${target%%#*}"
-  [[ -f "$path" || -f "$path/index.html" ]] || fail "the Laboratorio page points to $target, which is not installed"
-done
+# The page stands alone in the installation: its pictures, style sheet and
+# links name installed files, and it weighs at most 1 MB with its animations.
+python3 "$(dirname "$0")/check_page.py" "$page" --root "$prefix" || fail "the installed Laboratorio page"
 echo PASS

@@ -118,6 +118,15 @@ def expected_frame(events):
         shutil.rmtree(folder)
 
 
+def last_gif_frame(path):
+    """The last frame of an animated GIF, as ImageMagick composes it."""
+    ppm = subprocess.run(['convert', path, '-coalesce', '-delete', '0--2', '-depth', '8', 'ppm:-'],
+                         check=True, capture_output=True).stdout
+    header = re.match(rb'P6\s+(\d+)\s+(\d+)\s+255\s', ppm)
+    assert header, path
+    return int(header.group(1)), int(header.group(2)), ppm[header.end():]
+
+
 class BrowserCase(unittest.TestCase):
     extra_arguments = ()
     site = None  # the folder served; the test build's site when None
@@ -1063,19 +1072,97 @@ class PoseTest(BrowserCase):
 
 
 class LaboratorioTest(BrowserCase):
-    def test_page_and_its_pictures(self):
+    def open_page(self):
         self.driver.get(self.base + 'laboratorio/')
         self.wait(lambda: self.script('return document.readyState === "complete"'), 'the Laboratorio page')
+
+    def test_page_and_its_pictures(self):
+        self.open_page()
         self.assertEqual(self.script('return document.documentElement.lang'), 'es')
-        self.assertIn('T = c', self.element('body').text)
-        pictures = self.script('return Array.from(document.images).map(i => [i.getAttribute("src"), i.naturalWidth, '
-                               'i.naturalHeight, i.alt.length > 0]);')
-        self.assertGreaterEqual(len(pictures), 4)
-        for src, width, height, has_alt in pictures:
-            self.assertEqual((width, height, has_alt), (400, 400, True), src)
+        self.assertIn('T = c', self.element('body').text.replace('\xa0', ' '))
+        pictures = self.script('return Array.from(document.images).map(i => [i.getAttribute("src"), i.complete,'
+                               ' i.naturalWidth, i.naturalHeight, +i.getAttribute("width"), +i.getAttribute("height"),'
+                               ' i.alt.length > 0, i.classList.contains("frame")]);')
+        kinds = set(src.rsplit('.', 1)[1] for src, *_ in pictures)
+        self.assertEqual(kinds, {'svg', 'png', 'gif'})
+        for src, complete, width, height, width_attribute, height_attribute, has_alt, frame in pictures:
+            # Each picture loaded at the size the page gives it, with a text for those who cannot see it.
+            self.assertEqual((complete, width, height, has_alt), (True, width_attribute, height_attribute, True), src)
+            if frame:
+                self.assertEqual((width, height), (400, 400), src)
+        # The text is in Liberation Sans, from the site's font file or the system's.
+        self.script('return document.fonts.ready.then(() => true);')
+        self.assertTrue(self.script('return document.fonts.check(\'16px "Liberation Sans"\') &&'
+                                    ' Array.from(document.fonts).some(f => f.family.replace(/"/g, "") =='
+                                    ' "Liberation Sans" && f.status == "loaded");'))
         # Its link back opens the viewer.
         self.driver.find_element(By.LINK_TEXT, 'Abrir el visor').click()
         self.wait(lambda: self.script('return !!(window.Module && Module.hc && Module.hc.frames > 0)'), 'the viewer')
+
+    def test_pruebalo_opens_the_viewer_at_the_picture(self):
+        """Under each frame and animation a "Pruébalo" link to the viewer
+        beside the page, with a state in its address fragment, opens the
+        viewer at the picture's last pose: its first frame equals the still,
+        or the animation's last frame as ImageMagick decodes it."""
+        self.open_page()
+        pictures = self.script('return Array.from(document.querySelectorAll("figure")).filter('
+                               'f => f.querySelector("img.frame")).map(f => [f.querySelector("img").src,'
+                               ' f.querySelector("a.try") && f.querySelector("a.try").href]);')
+        self.assertEqual(len(pictures), 10)
+        self.assertEqual(len(set(link for _, link in pictures)), len(pictures))
+        for src, link in pictures:
+            self.assertIsNotNone(link, src)
+            self.assertRegex(link, '^' + re.escape(self.base) + r'index\.html#hc1\.[A-Za-z0-9_-]+$', src)
+            name = src.rsplit('/', 1)[1]
+            path = os.path.join(SITE, 'laboratorio', name)
+            if name.endswith('.gif'):
+                expected = last_gif_frame(path)
+            else:
+                with open(path, 'rb') as f:
+                    expected = png.decode(f.read())
+            self.driver.get(link)
+            self.wait(lambda: self.script('return !!(window.Module && Module.hc && Module.hc.frames > 0)'),
+                      'the viewer at ' + name)
+            self.settle()
+            actual = self.frame()
+            self.assertEqual(actual[:2], expected[:2], name)
+            if actual != expected:
+                differing = sum(1 for i in range(0, len(actual[2]), 3) if actual[2][i:i + 3] != expected[2][i:i + 3])
+                self.fail('%s: the viewer\'s frame differs from the picture in %d pixels' % (name, differing))
+
+    def test_answers_hidden_until_asked(self):
+        self.open_page()
+        exercises = self.driver.find_elements(By.CSS_SELECTOR, '.exercises > li')
+        self.assertGreaterEqual(len(exercises), 4)
+        for exercise in exercises:
+            answer = exercise.find_element(By.CSS_SELECTOR, 'details > p')
+            self.assertFalse(answer.is_displayed(), exercise.text)
+            exercise.find_element(By.TAG_NAME, 'summary').click()
+            self.assertTrue(answer.is_displayed(), exercise.text)
+            self.assertGreater(len(answer.text), 10)
+
+    def test_reads_on_a_phone(self):
+        """At a phone's width nothing runs off the side: the page scrolls
+        down only, and every picture fits within it; on a wide screen the
+        frames are drawn at their own size."""
+        size = self.driver.get_window_size()
+        try:
+            for width, height in ((390, 844), (1280, 1024)):
+                self.driver.set_window_size(width, height)
+                self.open_page()
+                inner = self.script('return document.documentElement.clientWidth;')
+                self.assertLessEqual(self.script('return document.documentElement.scrollWidth;'), inner, width)
+                overflowing = self.script('return Array.from(document.querySelectorAll("img, table, p, figure"))'
+                                          '.filter(e => e.getBoundingClientRect().right > %d + 0.5)'
+                                          '.map(e => e.outerHTML.slice(0, 80));' % inner)
+                self.assertEqual(overflowing, [], width)
+                if width >= 1000:
+                    # Where there is room, each frame shows its pixels one for one.
+                    sizes = self.script('return Array.from(document.querySelectorAll("img.frame")).map('
+                                        'i => [i.getAttribute("src"), i.clientWidth, i.clientHeight]);')
+                    self.assertEqual([size for size in sizes if size[1:] != [400, 400]], [])
+        finally:
+            self.driver.set_window_size(size['width'], size['height'])
 
 
 class ZoomTest(BrowserCase):
