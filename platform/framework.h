@@ -361,8 +361,6 @@ class CString {
 
   BOOL IsEmpty() const { return text_.empty() ? TRUE : FALSE; }
   void Empty() { text_.clear(); }
-  // Bytes, not characters: meaningful for ASCII text only.
-  int GetLength() const { return static_cast<int>(text_.size()); }
   const char* GetString() const { return text_.c_str(); }
   operator const char*() const { return text_.c_str(); }  // NOLINT: implicit, as LPCTSTR
   const std::string& str() const { return text_; }
@@ -422,7 +420,6 @@ class CWnd : public CCmdTarget {
 
   // The platform's window, or null while this object is not attached to one.
   HWND m_hWnd = nullptr;
-  HWND GetSafeHwnd() const { return m_hWnd; }
 
   // The entry of every message: the message map first, then default handling.
   virtual std::intptr_t WindowProc(UINT message, std::uintptr_t wParam, std::intptr_t lParam);

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QWheelEvent>
 
@@ -1753,7 +1754,8 @@ void ShellTest::aKeyHeldIntoTheMenuEndsAndTheBarStillTakesThePointer() {
            (std::vector<UINT>{SB_LINEDOWN, SB_ENDSCROLL, SB_LINEUP, SB_ENDSCROLL}));
 }
 
-// The core hit-tests each part where the style draws it, at every position.
+// The bars are drawn, and the core hit-tests each part where the style draws
+// it, at every position.
 void ShellTest::barPartsWhereTheStyleDrawsThem() {
   auto ran = WhenDialogOpens([&](DialogWindow* window) {
     for (int id : {IDC_TRS, IDC_ROT_XY}) {
@@ -1761,6 +1763,12 @@ void ShellTest::barPartsWhereTheStyleDrawsThem() {
       dlgcore::ScrollBar& model = bar->model();
       const int minimum = model.minimum();
       const int maximum = model.maximum();
+      // Drawn at all: arrows, trough and thumb in their colours, not one face.
+      const QImage shown = bar->grab().toImage();
+      QSet<QRgb> colours;
+      for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) colours.insert(shown.pixel(x, y));
+      QVERIFY2(colours.size() >= 3, qPrintable(QStringLiteral("bar %1: %2 colours").arg(id).arg(colours.size())));
       QCOMPARE(model.ArrowLength(), bar->PartRect(QStyle::SC_ScrollBarSubLine).height());
       QCOMPARE(bar->height() - model.ArrowLength(), bar->PartRect(QStyle::SC_ScrollBarAddLine).top());
       for (int position = minimum; position <= maximum; position += 1 + (maximum - minimum) / 97) {
