@@ -314,6 +314,7 @@ class ShellTest : public QObject {
   void somethingElseTakingTheInputEndsAHeldArrow();
   void aKeyHeldIntoTheMenuEndsAndTheBarStillTakesThePointer();
   void barPartsWhereTheStyleDrawsThem();
+  void picturesEnlargedWithoutSmoothing();
 };
 
 void ShellTest::templateControls_data() {
@@ -1780,6 +1781,27 @@ void ShellTest::barPartsWhereTheStyleDrawsThem() {
                                 .arg(thumb.top()).arg(thumb.height())));
       }
     }
+  });
+  CViewerDlg dlg;
+  dlg.DoModal();
+  QVERIFY(*ran);
+}
+
+// At any scale of the screen (QT_SCALE_FACTOR; the suite runs again at 2)
+// the axes bitmap shows only the colours it has.
+void ShellTest::picturesEnlargedWithoutSmoothing() {
+  auto ran = WhenDialogOpens([&](DialogWindow* window) {
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const dlgcore::Control& axes = *window->core().controls()[18];
+    QCOMPARE(axes.kind, dlgcore::Kind::kImage);
+    QSet<QRgb> own;
+    for (const std::uint32_t argb : axes.picture.argb) own.insert(argb | 0xFF000000u);
+    const QImage shown = window->controls()[18]->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown.width(), qRound(axes.picture.width * window->devicePixelRatioF()));
+    QSet<QRgb> colours;
+    for (int y = 0; y < shown.height(); ++y)
+      for (int x = 0; x < shown.width(); ++x) colours.insert(shown.pixel(x, y));
+    QCOMPARE(colours, own);
   });
   CViewerDlg dlg;
   dlg.DoModal();

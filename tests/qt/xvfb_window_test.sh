@@ -81,6 +81,15 @@ echo "window $window"
 name=$(xprop -id "$window" _NET_WM_NAME | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p')
 [[ "$name" == "$caption" ]] || fail "caption is \"$name\""
 
+# The window's class is the one the desktop entry names, so that a dock
+# groups the window with its launcher.
+entry="$(cd "$(dirname "$0")/../.." && pwd)/shell/hypercube.desktop"
+wm_class=$(xprop -id "$window" WM_CLASS | sed -n 's/^WM_CLASS(STRING) = "[^"]*", "\(.*\)"$/\1/p')
+startup_class=$(sed -n 's/^StartupWMClass=//p' "$entry")
+[[ -n "$wm_class" && "$wm_class" == "$startup_class" ]] ||
+  fail "WM_CLASS is \"$wm_class\", the desktop entry's StartupWMClass \"$startup_class\""
+echo "WM_CLASS \"$wm_class\", as the desktop entry says"
+
 # The program's icon, a 32 x 32 image, is the window's icon.
 xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (32 x 32)' || fail "the window carries no 32 x 32 icon"
 
