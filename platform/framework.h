@@ -28,6 +28,10 @@
 //   CPaintDC            the constructor, the destructor, DrawIcon, and the
 //                       struct Impl they keep
 //   CWinApp             LoadIcon
+// The backends built on the dialog core (none, Qt, web) share the members
+// that only read or set its records (GetDlgCtrlID, GetDlgItem, the window
+// texts, GetSystemMenu, GetClientRect, the CScrollBar members, DDX_Control,
+// DDX_Text, CMenu), from platform/core/framework_core.cpp.
 // The window surface (GetWindowSurface) is the backend's own DrawingSurface,
 // written once: the none backend hands out a software canvas aimed at the
 // dialog's client image, the web backend one whose copied frame goes from the
