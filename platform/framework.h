@@ -28,6 +28,10 @@
 //   CPaintDC            the constructor, the destructor, DrawIcon, and the
 //                       struct Impl they keep
 //   CWinApp             LoadIcon
+// The backends built on the dialog core (none, Qt, web) share the members
+// that only read or set its records (GetDlgCtrlID, GetDlgItem, the window
+// texts, GetSystemMenu, GetClientRect, the CScrollBar members, DDX_Control,
+// DDX_Text, CMenu), from platform/core/framework_core.cpp.
 // The window surface (GetWindowSurface) is the backend's own DrawingSurface,
 // written once: the none backend hands out a software canvas aimed at the
 // dialog's client image, the web backend one whose copied frame goes from the
@@ -362,8 +366,6 @@ class CString {
 
   BOOL IsEmpty() const { return text_.empty() ? TRUE : FALSE; }
   void Empty() { text_.clear(); }
-  // Bytes, not characters: meaningful for ASCII text only.
-  int GetLength() const { return static_cast<int>(text_.size()); }
   const char* GetString() const { return text_.c_str(); }
   operator const char*() const { return text_.c_str(); }  // NOLINT: implicit, as LPCTSTR
   const std::string& str() const { return text_; }
@@ -423,7 +425,6 @@ class CWnd : public CCmdTarget {
 
   // The platform's window, or null while this object is not attached to one.
   HWND m_hWnd = nullptr;
-  HWND GetSafeHwnd() const { return m_hWnd; }
 
   // The entry of every message: the message map first, then default handling.
   virtual std::intptr_t WindowProc(UINT message, std::uintptr_t wParam, std::intptr_t lParam);

@@ -82,7 +82,6 @@ Dialog::Dialog(CDialog& owner, const ResourceFile& file, UINT templateId) : owne
   const Rect client = MapDialogRect(0, 0, dialogTemplate.cx, dialogTemplate.cy);
   width_ = client.width;
   height_ = client.height;
-  client_.assign(static_cast<std::size_t>(width_) * height_, 0);
   for (const DialogControl& item : dialogTemplate.controls) Build(file, item);
   NameBars();
   Registry& r = State();

@@ -129,8 +129,12 @@ class Dialog {
   const std::vector<std::unique_ptr<Control>>& controls() const { return controls_; }
   Control* Find(int id) const;
 
-  // The client area as last painted, 0xFFRRGGBB, width x height.
-  std::vector<std::uint32_t>& client() { return client_; }
+  // The client area as last painted, 0xFFRRGGBB, width x height; made when
+  // first asked for (a view that keeps its own, as Qt's, never asks).
+  std::vector<std::uint32_t>& client() {
+    if (client_.empty()) client_.assign(static_cast<std::size_t>(width_) * height_, 0);
+    return client_;
+  }
   const std::vector<std::uint32_t>& client() const { return client_; }
 
   // The system menu: its handle and object, and its items ("Cerrar" first).

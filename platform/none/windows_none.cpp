@@ -114,6 +114,7 @@ const ResourceFile& Resources() { return EmbeddedResources(); }
 
 DialogRecord::DialogRecord(CDialog& owner, UINT templateId)
     : core(owner, Resources(), templateId), object(owner), canvas(*this) {
+  core.client();  // the client image, before the first paint fills it
   // Scroll codes reach the dialog from the queue, as a control's
   // notification does.
   for (const auto& control : core.controls()) {

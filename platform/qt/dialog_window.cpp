@@ -549,8 +549,25 @@ void DialogWindow::paintEvent(QPaintEvent* event) {
   }
 }
 
+void DialogWindow::ShowImages() {
+  // At the screen's scale the pictures are enlarged pixel by pixel, as the
+  // frame is, never smoothed into colours they do not have.
+  const qreal scale = devicePixelRatioF();
+  for (const auto& control : core_.controls()) {
+    auto* label = qobject_cast<QLabel*>(controls_[control->index]);
+    if (control->kind != Kind::kImage || label == nullptr || control->picture.width == 0) continue;
+    const QImage image = ImageOf(control->picture);
+    QPixmap shown = QPixmap::fromImage(image.scaled(
+        qRound(image.width() * scale), qRound(image.height() * scale), Qt::IgnoreAspectRatio,
+        Qt::FastTransformation));
+    shown.setDevicePixelRatio(scale);
+    label->setPixmap(shown);
+  }
+}
+
 void DialogWindow::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  ShowImages();
   if (pendingFocus_ != nullptr) {
     pendingFocus_->setFocus(Qt::OtherFocusReason);
     pendingFocus_ = nullptr;

@@ -182,6 +182,7 @@ class DialogWindow final : public QDialog, public dlgcore::View {
   void ShowFocus(dlgcore::Control* before);
   void SendCommand(int id, UINT notifyCode, HWND from);
   void EnsureClientImage();
+  void ShowImages();
 
   CDialog& owner_;
   dlgcore::Dialog core_;

@@ -120,6 +120,7 @@ void ScrollBarWidget::keyReleaseEvent(QKeyEvent* event) { QWidget::keyReleaseEve
 void ScrollBarWidget::paintEvent(QPaintEvent* event) {
   QStyleOptionSlider option;
   initStyleOption(&option);
+  option.subControls = QStyle::SC_All;
   // The pressed part as the core holds it.
   option.activeSubControls = QStyle::SC_None;
   option.state &= ~QStyle::State_Sunken;

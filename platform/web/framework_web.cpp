@@ -259,8 +259,12 @@ void ShowSystemMenu(Window& window, int x, int y) {
     Event event{};
     if (!NextEvent(event, -1)) continue;
     if (event.kind == EventKind::kMenuChoice) {
+      // The keys go back to the control that had the focus, as after
+      // TrackPopupMenu.
+      const HWND self = window.core.handle();
+      ShowFocus(window, nullptr);
       const auto command = static_cast<std::uintptr_t>(event.b);
-      if (command != 0 && WindowOf(HandleOf(event.a)) == &window) {
+      if (command != 0 && WindowOf(self) == &window) {
         window.core.owner().WindowProc(WM_SYSCOMMAND, command, 0);
       }
       return;

@@ -1,5 +1,6 @@
 // The posted-message loop on its own: the order it delivers in, what it does
-// with nothing left to deliver, and the messages of a window that is gone.
+// with nothing left to deliver, the messages of a window that is gone, and a
+// flood beyond its limit.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -84,6 +85,20 @@ TEST(MessagePump, TheMessagesOfAForgottenWindowAreDropped) {
   pump.Forget(Window(1));
   pump.DeliverPending();
   EXPECT_EQ(pump.delivered, (std::vector<std::string>{"2"}));
+}
+
+TEST(MessagePump, AFloodIsRefusedBeyondTheLimitAndWhatWaitsStillComes) {
+  RecordingPump pump;
+  int accepted = 0;
+  for (int i = 0; i < 1000000; ++i) accepted += pump.Post({Window(1), 7, 0, 0}) ? 1 : 0;
+  EXPECT_EQ(accepted, static_cast<int>(fwpump::MessagePump::kLimit));
+  EXPECT_EQ(fwpump::MessagePump::kLimit, 10000u);
+  pump.DeliverPending();
+  EXPECT_EQ(pump.delivered.size(), fwpump::MessagePump::kLimit);
+  // Emptied, the queue takes messages again.
+  EXPECT_TRUE(pump.Post({Window(1), 8, 0, 0}));
+  pump.DeliverPending();
+  EXPECT_EQ(pump.delivered.back(), "8");
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "shell/laboratorio_address.h"
 #include "shell/viewer_app.h"
 #include "shell/viewer_dlg.h"
+#include "tests/fixtures/input_steps.h"
 #include "tests/fixtures/instructions.h"
 #include "tools/replay/replay.h"
 
@@ -850,6 +851,118 @@ TEST(NoneIcons, TheIconShowsTheImageOfTheMostColours) {
   EXPECT_EQ(shown->argb, eightBit.pixels.argb);
   EXPECT_NE(shown->argb, group.images[2].pixels.argb)
       << "the 4-bit image differs from the 8-bit one";
+}
+
+// ---------------------------------------------------------------------------
+// The steps of tests/fixtures/input_steps.txt, played as a user gives them to
+// the dialog on top: the focus and the frame after each.
+
+class InputPlayer {
+ public:
+  // Plays one action on the dialog that takes the input now.
+  void Play(DialogRecord& active, const fixtures::InputAction& action) {
+    using fixtures::InputAction;
+    switch (action.kind) {
+      case InputAction::kStroke:
+        nonefw::Stroke(active, fixtures::VirtualKey(action.key), Modifiers(action));
+        return;
+      case InputAction::kKeyDown:
+      case InputAction::kKeyUp:
+        nonefw::Key(active, fixtures::VirtualKey(action.key), Modifiers(action),
+                    action.kind == InputAction::kKeyDown);
+        return;
+      case InputAction::kPress:
+        if (const Window* bar = BarAt(active, action.x, action.y)) {
+          held_ = bar->handle;
+          nonefw::PointerDown(bar->handle, action.x - bar->rect.x, action.y - bar->rect.y);
+        }
+        return;
+      case InputAction::kRelease:
+        if (held_ != nullptr) nonefw::PointerUp(held_);
+        held_ = nullptr;
+        return;
+      case InputAction::kWheel:
+        if (const Window* bar = BarAt(active, action.x, action.y))
+          nonefw::Wheel(bar->handle, action.notches * 120.0);
+        return;
+    }
+  }
+
+  // The actions still to play; a dialog that opens meanwhile takes them in
+  // its own loop (the idle handler).
+  std::deque<fixtures::InputAction> pending;
+
+  bool Idle(DialogRecord& active) {
+    if (pending.empty()) return RunNextBody(active);
+    const fixtures::InputAction next = pending.front();
+    pending.pop_front();
+    Play(active, next);
+    return true;
+  }
+
+ private:
+  static int Modifiers(const fixtures::InputAction& action) {
+    return action.shift ? dlgcore::kShift : 0;
+  }
+  static const Window* BarAt(const DialogRecord& dialog, int x, int y) {
+    for (const auto& control : dialog.core.controls()) {
+      const nonefw::Rect& r = control->rect;
+      if (control->kind == dlgcore::Kind::kScrollBar && x >= r.x && x < r.x + r.width &&
+          y >= r.y && y < r.y + r.height)
+        return control.get();
+    }
+    return nullptr;
+  }
+  HWND held_ = nullptr;
+};
+
+TEST_F(NoneShell, InputStepsFocusAndFramesAsOnEveryBackend) {
+  std::string error;
+  const std::vector<fixtures::InputStep> steps = fixtures::ReadInputSteps(INPUT_STEPS, &error);
+  ASSERT_TRUE(error.empty()) << error;
+  InputPlayer player;
+  nonefw::SetIdleHandler([&player](DialogRecord& active) { return player.Idle(active); });
+  RecordingDlg dlg;
+  std::vector<std::pair<int, replay::Image>> frames;
+  std::vector<std::string> events;  // hypercube-render's, after each step
+  auto ran = WhenDialogOpens([&](DialogRecord& dialog) {
+    ASSERT_EQ(dialog.core.focus()->index, 0);
+    for (const fixtures::InputStep& step : steps) {
+      const std::string where = std::string(INPUT_STEPS) + ":" + std::to_string(step.line) + " (" +
+                                step.actionsText + ")";
+      dlg.events.clear();
+      player.pending.assign(step.actions.begin(), step.actions.end());
+      while (!player.pending.empty()) {
+        const fixtures::InputAction next = player.pending.front();
+        player.pending.pop_front();
+        player.Play(dialog, next);
+        nonefw::DeliverPending();
+      }
+      ASSERT_FALSE(dialog.ended) << where;
+      ASSERT_NE(dialog.core.focus(), nullptr) << where;
+      EXPECT_EQ(dialog.core.focus()->index, step.focus) << where;
+      std::string expected;
+      for (const std::string& event : step.events) expected += event + "\n";
+      // The scroll codes by number, as the recording writes them.
+      static const char* const kCodes[] = {"SB_LINEUP",   "SB_LINEDOWN",      "SB_PAGEUP",
+                                           "SB_PAGEDOWN", "SB_THUMBPOSITION", "SB_THUMBTRACK",
+                                           "SB_TOP",      "SB_BOTTOM",        "SB_ENDSCROLL"};
+      for (int code = 0; code < 9; ++code) {
+        for (std::size_t at; (at = expected.find(kCodes[code])) != std::string::npos;)
+          expected.replace(at, std::strlen(kCodes[code]), std::to_string(code));
+      }
+      EXPECT_EQ(dlg.events, expected) << where;
+      events.push_back((events.empty() ? std::string() : events.back()) + expected);
+      frames.emplace_back(step.line, FrameOf(dialog));
+    }
+  });
+  dlg.DoModal();
+  EXPECT_TRUE(*ran);
+  ASSERT_EQ(frames.size(), steps.size());
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    EXPECT_EQ(DifferingPixels(frames[i].second, RenderedFrame(events[i])), 0)
+        << "after input_steps.txt:" << frames[i].first;
+  }
 }
 
 }  // namespace

@@ -14,12 +14,14 @@
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QWheelEvent>
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -32,6 +34,7 @@
 #include "shell/instructions_dlg.h"
 #include "shell/viewer_app.h"
 #include "shell/viewer_dlg.h"
+#include "tests/fixtures/input_steps.h"
 #include "tests/fixtures/instructions.h"
 #include "viewer/view_state.h"
 
@@ -297,6 +300,7 @@ class ShellTest : public QObject {
   void boxRequestsWhileABoxIsOpen();
   void missingResources();
   void keyStepsAsUnderWine();
+  void inputStepsAsOnEveryBackend();
   void enterOnAFocusedBarIsTheDefaultButton();
   void barKeysRepeatAndEnd();
   void focusedBarBlinks();
@@ -314,6 +318,7 @@ class ShellTest : public QObject {
   void somethingElseTakingTheInputEndsAHeldArrow();
   void aKeyHeldIntoTheMenuEndsAndTheBarStillTakesThePointer();
   void barPartsWhereTheStyleDrawsThem();
+  void picturesEnlargedWithoutSmoothing();
 };
 
 void ShellTest::templateControls_data() {
@@ -1202,6 +1207,130 @@ void ShellTest::keyStepsAsUnderWine() {
   }
 }
 
+// An xdotool key name as a Qt key.
+Qt::Key QtKeyOf(const std::string& name, bool shift) {
+  static const std::pair<const char*, Qt::Key> kKeys[] = {
+      {"Up", Qt::Key_Up},         {"Down", Qt::Key_Down},       {"Left", Qt::Key_Left},
+      {"Right", Qt::Key_Right},   {"Prior", Qt::Key_PageUp},    {"Next", Qt::Key_PageDown},
+      {"Home", Qt::Key_Home},     {"End", Qt::Key_End},         {"Tab", Qt::Key_Tab},
+      {"space", Qt::Key_Space},   {"Return", Qt::Key_Return},   {"Escape", Qt::Key_Escape},
+      {"F10", Qt::Key_F10},       {"F4", Qt::Key_F4},           {"Menu", Qt::Key_Menu}};
+  for (const auto& [text, key] : kKeys) {
+    if (name == text) return key == Qt::Key_Tab && shift ? Qt::Key_Backtab : key;
+  }
+  if (name.size() == 1 && name[0] >= 'a' && name[0] <= 'z') return Qt::Key(Qt::Key_A + (name[0] - 'a'));
+  return Qt::Key_unknown;
+}
+
+// The steps of tests/fixtures/input_steps.txt as the toolkit's input events:
+// each action from the event loop (so that one a menu or a box runs takes
+// its turn there), to the widget that would get it: the open menu, the box
+// on top, else the focus; the pointer's to the widget under it, and its
+// release to the one it was pressed on (or the open menu, which holds it).
+void ShellTest::inputStepsAsOnEveryBackend() {
+  std::string error;
+  const std::vector<fixtures::InputStep> steps = fixtures::ReadInputSteps(INPUT_STEPS, &error);
+  QVERIFY2(error.empty(), error.c_str());
+  RecordingDlg dlg;
+  std::vector<QImage> frames;
+  std::vector<QString> expected;
+  auto ran = WhenDialogOpens([&](DialogWindow* main) {
+    main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(main));
+    QCOMPARE(IndexOf(main, main->focusWidget()), 0);
+    for (const fixtures::InputStep& step : steps) {
+      const QByteArray where = QByteArray(INPUT_STEPS ":") + QByteArray::number(step.line);
+      dlg.events.clear();
+      std::deque<fixtures::InputAction> pending(step.actions.begin(), step.actions.end());
+      QPointer<QWidget> held;
+      QPoint heldAt;
+      QTimer player;
+      player.setInterval(10);
+      // Each action from a timer of its own: one that opens a menu or a box
+      // runs that loop in its slot, and the next action's timer fires there.
+      auto play = [&](const fixtures::InputAction& action) {
+        QWidget* popup = QApplication::activePopupWidget();
+        DialogWindow* top = TopDialog();
+        QWidget* keys = popup != nullptr ? popup
+                        : top != nullptr && top->focusWidget() != nullptr ? top->focusWidget()
+                                                                          : top;
+        const Qt::KeyboardModifiers modifiers = action.shift ? Qt::ShiftModifier : Qt::NoModifier;
+        const Qt::Key key = QtKeyOf(action.key, action.shift);
+        const QPoint global = main->mapToGlobal(QPoint(action.x, action.y));
+        switch (action.kind) {
+          case fixtures::InputAction::kStroke:
+            QTest::keyClick(keys, key, modifiers);
+            break;
+          case fixtures::InputAction::kKeyDown:
+            QTest::keyPress(keys, key, modifiers);
+            break;
+          case fixtures::InputAction::kKeyUp:
+            QTest::keyRelease(keys, key, modifiers);
+            break;
+          case fixtures::InputAction::kPress: {
+            QWidget* under = top != nullptr ? top->childAt(top->mapFromGlobal(global)) : nullptr;
+            if (under == nullptr) under = top;
+            held = under;
+            heldAt = under->mapFromGlobal(global);
+            QTest::mousePress(under, Qt::LeftButton, {}, heldAt);
+            break;
+          }
+          case fixtures::InputAction::kRelease:
+            if (popup == nullptr && held) QTest::mouseRelease(held, Qt::LeftButton, {}, heldAt);
+            held = nullptr;
+            break;
+          case fixtures::InputAction::kWheel: {
+            QWidget* under = top != nullptr ? top->childAt(top->mapFromGlobal(global)) : nullptr;
+            if (under == nullptr) under = top;
+            const QPointF local = under->mapFromGlobal(QPointF(global));
+            for (int i = 0; i < std::abs(action.notches); ++i) {
+              QWheelEvent wheel(local, QPointF(global), QPoint(0, 0),
+                                QPoint(0, action.notches > 0 ? 120 : -120), Qt::NoButton,
+                                Qt::NoModifier, Qt::NoScrollPhase, false);
+              QApplication::sendEvent(under, &wheel);
+            }
+            break;
+          }
+        }
+      };
+      QObject::connect(&player, &QTimer::timeout, [&] {
+        if (pending.empty()) return;
+        const fixtures::InputAction action = pending.front();
+        pending.pop_front();
+        QTimer::singleShot(0, &player, [&play, action] { play(action); });
+      });
+      player.start();
+      QTRY_VERIFY_WITH_TIMEOUT(pending.empty() && QApplication::activePopupWidget() == nullptr &&
+                                   TopDialog() == main,
+                               10000);
+      player.stop();
+      QVERIFY2(IndexOf(main, main->focusWidget()) == step.focus,
+               qPrintable(QStringLiteral("%1: focus on control %2")
+                              .arg(QString::fromLatin1(where))
+                              .arg(IndexOf(main, main->focusWidget()))));
+      QString want;
+      for (const std::string& event : step.events) want += QString::fromStdString(event) + u'\n';
+      static const char* const kCodes[] = {"SB_LINEUP",   "SB_LINEDOWN",      "SB_PAGEUP",
+                                           "SB_PAGEDOWN", "SB_THUMBPOSITION", "SB_THUMBTRACK",
+                                           "SB_TOP",      "SB_BOTTOM",        "SB_ENDSCROLL"};
+      for (int code = 0; code < 9; ++code)
+        want.replace(QString::fromLatin1(kCodes[code]), QString::number(code));
+      QVERIFY2(dlg.events == want,
+               qPrintable(QString::fromLatin1(where) + QStringLiteral(": got ") + dlg.events));
+      expected.push_back((expected.empty() ? QString() : expected.back()) + want);
+      Settle(main);
+      frames.push_back(FrameInWindow(main));
+    }
+  });
+  dlg.DoModal();
+  QVERIFY(*ran);
+  QCOMPARE(frames.size(), steps.size());
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    QVERIFY2(DifferingPixels(frames[i], RenderedFrame(expected[i])) == 0,
+             qPrintable(QStringLiteral("after input_steps.txt:%1").arg(steps[i].line)));
+  }
+}
+
 void ShellTest::enterOnAFocusedBarIsTheDefaultButton() {
   std::shared_ptr<bool> ran;
   const std::intptr_t result = RunTemplate(
@@ -1634,7 +1763,8 @@ void ShellTest::aKeyHeldIntoTheMenuEndsAndTheBarStillTakesThePointer() {
            (std::vector<UINT>{SB_LINEDOWN, SB_ENDSCROLL, SB_LINEUP, SB_ENDSCROLL}));
 }
 
-// The core hit-tests each part where the style draws it, at every position.
+// The bars are drawn, and the core hit-tests each part where the style draws
+// it, at every position.
 void ShellTest::barPartsWhereTheStyleDrawsThem() {
   auto ran = WhenDialogOpens([&](DialogWindow* window) {
     for (int id : {IDC_TRS, IDC_ROT_XY}) {
@@ -1642,6 +1772,12 @@ void ShellTest::barPartsWhereTheStyleDrawsThem() {
       dlgcore::ScrollBar& model = bar->model();
       const int minimum = model.minimum();
       const int maximum = model.maximum();
+      // Drawn at all: arrows, trough and thumb in their colours, not one face.
+      const QImage shown = bar->grab().toImage();
+      QSet<QRgb> colours;
+      for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) colours.insert(shown.pixel(x, y));
+      QVERIFY2(colours.size() >= 3, qPrintable(QStringLiteral("bar %1: %2 colours").arg(id).arg(colours.size())));
       QCOMPARE(model.ArrowLength(), bar->PartRect(QStyle::SC_ScrollBarSubLine).height());
       QCOMPARE(bar->height() - model.ArrowLength(), bar->PartRect(QStyle::SC_ScrollBarAddLine).top());
       for (int position = minimum; position <= maximum; position += 1 + (maximum - minimum) / 97) {
@@ -1653,6 +1789,27 @@ void ShellTest::barPartsWhereTheStyleDrawsThem() {
                                 .arg(thumb.top()).arg(thumb.height())));
       }
     }
+  });
+  CViewerDlg dlg;
+  dlg.DoModal();
+  QVERIFY(*ran);
+}
+
+// At any scale of the screen (QT_SCALE_FACTOR; the suite runs again at 2)
+// the axes bitmap shows only the colours it has.
+void ShellTest::picturesEnlargedWithoutSmoothing() {
+  auto ran = WhenDialogOpens([&](DialogWindow* window) {
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const dlgcore::Control& axes = *window->core().controls()[18];
+    QCOMPARE(axes.kind, dlgcore::Kind::kImage);
+    QSet<QRgb> own;
+    for (const std::uint32_t argb : axes.picture.argb) own.insert(argb | 0xFF000000u);
+    const QImage shown = window->controls()[18]->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown.width(), qRound(axes.picture.width * window->devicePixelRatioF()));
+    QSet<QRgb> colours;
+    for (int y = 0; y < shown.height(); ++y)
+      for (int x = 0; x < shown.width(); ++x) colours.insert(shown.pixel(x, y));
+    QCOMPARE(colours, own);
   });
   CViewerDlg dlg;
   dlg.DoModal();

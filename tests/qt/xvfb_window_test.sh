@@ -6,11 +6,14 @@
 # With a window manager (openbox) it also checks the window types, works
 # the dialog with real keys (tests/fixtures/key_steps.txt) and the wheel, and
 # the one-line errors of a display that cannot be opened.
-# Usage: xvfb_window_test.sh HYPERCUBE HYPERCUBE_RENDER KEY_STEPS
+# A second run plays tests/fixtures/input_steps.txt (keys, the wheel, the
+# pointer, input taken by a menu or a box mid-gesture) as real X input.
+# Usage: xvfb_window_test.sh HYPERCUBE HYPERCUBE_RENDER KEY_STEPS INPUT_STEPS
 set -euo pipefail
 program=$1
 render=$2
 key_steps=$3
+input_steps=$4
 caption="Talvendo: Orvix - Hipercubo tetradimensional"
 
 . "$(dirname "$0")/../../scripts/display-and-wine.sh"
@@ -68,6 +71,15 @@ echo "window $window"
 
 name=$(xprop -id "$window" _NET_WM_NAME | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p')
 [[ "$name" == "$caption" ]] || fail "caption is \"$name\""
+
+# The window's class is the one the desktop entry names, so that a dock
+# groups the window with its launcher.
+entry="$(cd "$(dirname "$0")/../.." && pwd)/shell/hypercube.desktop"
+wm_class=$(xprop -id "$window" WM_CLASS | sed -n 's/^WM_CLASS(STRING) = "[^"]*", "\(.*\)"$/\1/p')
+startup_class=$(sed -n 's/^StartupWMClass=//p' "$entry")
+[[ -n "$wm_class" && "$wm_class" == "$startup_class" ]] ||
+  fail "WM_CLASS is \"$wm_class\", the desktop entry's StartupWMClass \"$startup_class\""
+echo "WM_CLASS \"$wm_class\", as the desktop entry says"
 
 # The program's icon, a 32 x 32 image, is the window's icon.
 xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (32 x 32)' || fail "the window carries no 32 x 32 icon"
@@ -187,4 +199,47 @@ wait "$viewer_pid" || status=$?
 viewer_pid=""
 [[ "$status" == 0 ]] || fail "the viewer ended with status $status: $(cat "$work/viewer.log")"
 echo "closed by \"Cerrar\", exit status 0"
+
+# The input steps in a second run, from the start.
+QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work" "$program" >"$work/viewer.log" 2>&1 &
+viewer_pid=$!
+window=$(timeout 30 xdotool search --sync --onlyvisible --name "^${caption}\$" | head -n1) ||
+  fail "no second window: $(cat "$work/viewer.log")"
+client_origin
+expect_frame /dev/null "the second run's first frame"
+xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+: >"$work/input.events"
+steps=0
+while IFS='|' read -r actions focus events win32; do
+  [[ "$actions" =~ ^[[:space:]]*(#|$) ]] && continue
+  client_origin
+  command=()
+  for action in $actions; do
+    case "$action" in
+      press:*) xy=${action#press:}; command+=(mousemove --sync $((X + ${xy%,*})) $((Y + ${xy#*,})) mousedown 1) ;;
+      release) command+=(mouseup 1) ;;
+      wheel:*)
+        rest=${action#wheel:}; xy=${rest%:*}; n=${rest##*:}
+        button=4; (( n < 0 )) && { button=5; n=$((-n)); }
+        command+=(mousemove --sync $((X + ${xy%,*})) $((Y + ${xy#*,})) click --repeat "$n" --delay 20 "$button") ;;
+      keydown:*) command+=(keydown "${action#keydown:}") ;;
+      keyup:*) command+=(keyup "${action#keyup:}") ;;
+      # A stroke, and a moment for a menu or a box it opens to take the keys.
+      *) command+=(key "$action" sleep 0.3) ;;
+    esac
+  done
+  xdotool "${command[@]}"
+  tr ';' '\n' <<<"$events" | sed 's/^ *//' | grep -v '^$' >>"$work/input.events" || true
+  expect_frame "$work/input.events" "after the input step \"$(echo $actions)\""
+  steps=$((steps + 1))
+done <"$input_steps"
+echo "$steps input steps: every frame equal to hypercube-render's"
+xdotool mousemove --sync $((X + 745)) $((Y + 516)) click 1
+for _ in $(seq 100); do
+  kill -0 "$viewer_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$viewer_pid" 2>/dev/null; then fail "the second run did not close on \"Cerrar\""; fi
+wait "$viewer_pid" || fail "the second run ended with a failure: $(cat "$work/viewer.log")"
+viewer_pid=""
 echo "PASS"

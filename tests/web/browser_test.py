@@ -560,6 +560,58 @@ class KeyStepsTest(BrowserCase):
                 self.assertFrame(events or ['paint'], 'key step %d' % number)
 
 
+class InputStepsTest(BrowserCase):
+    """tests/fixtures/input_steps.txt as Chromium's input events: each step's
+    keys, pointer and wheel in one chain of actions, then the focus and the
+    frame."""
+    KEYS = dict(KeyStepsTest.KEYS, F10=Keys.F10, Menu='\ue068')
+
+    def test_input_steps(self):
+        from selenium.webdriver.common.actions.wheel_input import ScrollOrigin
+        path = os.path.join(os.path.dirname(FIXTURE), 'input_steps.txt')
+        with open(path, encoding='utf-8') as f:
+            lines = [(n, line) for n, line in enumerate(f.read().splitlines(), 1)
+                     if line.strip() and not line.startswith('#')]
+        self.assertTrue(lines)
+        client = self.rect(self.element('.window .client'))
+        scale = client[2] / self.script('return document.querySelector(".window .client").offsetWidth')
+        events = []
+        for number, line in lines:
+            fields = [field.strip() for field in line.split('|')]
+            actions, index, got = fields[0], int(fields[1]), fields[2]
+            with self.subTest(line=number, actions=actions):
+                chain = ActionChains(self.driver, duration=0)
+                for action in actions.split():
+                    if action.startswith('press:'):
+                        x, y = (int(v) for v in action[6:].split(','))
+                        chain.w3c_actions.pointer_action.move_to_location(
+                            int(client[0] + x * scale), int(client[1] + y * scale))
+                        chain.w3c_actions.pointer_action.pointer_down()
+                        chain.w3c_actions.key_action.pause(0)
+                    elif action == 'release':
+                        chain.w3c_actions.pointer_action.pointer_up()
+                        chain.w3c_actions.key_action.pause(0)
+                    elif action.startswith('wheel:'):
+                        where, notches = action[6:].rsplit(':', 1)
+                        x, y = (int(v) for v in where.split(','))
+                        # One event of the notches' pixels, positive towards the user.
+                        chain.scroll_from_origin(ScrollOrigin.from_viewport(
+                            int(client[0] + x * scale), int(client[1] + y * scale)), 0, -100 * int(notches))
+                    elif action.startswith('keydown:'):
+                        chain.key_down(self.KEYS[action[8:]])
+                    elif action.startswith('keyup:'):
+                        chain.key_up(self.KEYS[action[6:]])
+                    elif action.startswith('shift+'):
+                        chain.key_down(Keys.SHIFT).send_keys(self.KEYS[action[6:]]).key_up(Keys.SHIFT)
+                    else:
+                        chain.send_keys(self.KEYS.get(action, action))
+                chain.perform()
+                self.settle()
+                self.assertEqual(KeyboardTest.focused_index(self), index)
+                events += [event.strip() for event in got.split(';') if event.strip()]
+                self.assertFrame(events or ['paint'], 'input step %d' % number)
+
+
 class DialogTest(BrowserCase):
     def test_about_box(self):
         self.press(*PointerTest.center(self, self.button('Ambos')))

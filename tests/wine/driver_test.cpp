@@ -981,6 +981,7 @@ int main(int argc, char** argv) {
                           : flag == "--scratch"      ? &s.scratch
                           : flag == "--xdotool"      ? &s.xdotool
                           : flag == "--instructions" ? &s.instructions
+                          : flag == "--wheel"        ? &s.wheel
                                                      : nullptr;
     if (target != nullptr) *target = argv[++i];
   }
@@ -989,7 +990,7 @@ int main(int argc, char** argv) {
     std::fprintf(
         stderr,
         "usage: hypercube-driver --exe EXE --probe DLL --scenarios DIR --refs DIR --scratch DIR "
-        "--instructions FILE [--xdotool PATH] [gtest flags]\n");
+        "--instructions FILE [--xdotool PATH] [--wheel on] [gtest flags]\n");
     return 2;
   }
   testing::InitGoogleTest(&argc, argv);
