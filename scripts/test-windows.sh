@@ -59,21 +59,17 @@ while IFS='|' read -r keys focus events; do
   /usr/bin/convert "$refs/keys-$step.png" -depth 8 "ppm:$refs/keys-$step.ppm"
 done <"$root/tests/fixtures/key_steps.txt"
 # And after each input step that Win32 plays: not those marked "-" in their
-# last field; the wheel's only when the Win32 backend takes WM_MOUSEWHEEL.
-wheel=off
-grep -q WM_MOUSEWHEEL "$root/platform/win32/framework_win32.cpp" && wheel=on
+# last field.
 : >"$scratch/input.events"
 line=0
 while IFS='|' read -r actions focus events win32; do
   line=$((line + 1))
   [[ "$actions" =~ ^[[:space:]]*(#|$) ]] && continue
   [[ "$win32" =~ ^[[:space:]]*- ]] && continue
-  [[ "$wheel" == off && "$actions" == *wheel:* ]] && continue
   tr ';' '\n' <<<"$events" | sed 's/^ *//' | grep -v '^$' >>"$scratch/input.events" || true
   "$render" --events "$scratch/input.events" --png "$refs/input-$line.png"
   /usr/bin/convert "$refs/input-$line.png" -depth 8 "ppm:$refs/input-$line.ppm"
 done <"$root/tests/fixtures/input_steps.txt"
-[[ "$wheel" == on ]] || echo "-- the Win32 backend takes no WM_MOUSEWHEEL: the wheel's input steps are not played"
 
 . "$root/scripts/display-and-wine.sh"
 wine_environment "$win_build"
@@ -96,7 +92,7 @@ wine "$bin/hypercube-driver.exe" \
   --exe "$(winpath "$exe")" --probe "$(winpath "$bin/menu_probe.dll")" \
   --scenarios "$(winpath "$scenarios")" --refs "$(winpath "$refs")" \
   --scratch "$(winpath "$scratch")" --instructions "$(winpath "$root/tests/fixtures/instructions.txt")" \
-  --xdotool "$(winpath "$(command -v xdotool)")" --wheel "$wheel" || status=1
+  --xdotool "$(winpath "$(command -v xdotool)")" || status=1
 
 if [[ "$status" -eq 0 ]]; then
   echo "-- timings under Wine (for the record)"

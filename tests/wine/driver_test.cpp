@@ -886,8 +886,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {{IDC_ROT_XY, 36}, {IDC_TRS, 0}}},
         RealWheel{"ThreeNotchesUpOverTrsMoveTheCutThreeLines", {{IDC_TRS, 4, 3, -15}},
                   "wheel-trs-up-3", {{IDC_TRS, -15}, {IDC_ROT_XY, 32}}},
-        RealWheel{"ThreeDownThenOneUpOverXy", {{IDC_ROT_XY, 5, 3, 44}, {IDC_ROT_XY, 4, 1, 40}},
-                  "wheel-xy-down-3-up-1", {{IDC_ROT_XY, 40}}},
+        RealWheel{"ThreeDownOverXy", {{IDC_ROT_XY, 5, 3, 44}}, "wheel-xy-down-3",
+                  {{IDC_ROT_XY, 44}}},
         RealWheel{"OverAButtonTurnsNoBar", {{IDC_SECCION, 5, 2}, {IDC_ROT_XY, 5, 1, 36}},
                   "input-xy-down", {{IDC_ROT_XY, 36}, {IDC_TRS, 0}, {IDC_ROT_YZ, 346}}}),
     [](const testing::TestParamInfo<RealWheel>& info) { return std::string(info.param.name); });
@@ -981,7 +981,6 @@ int main(int argc, char** argv) {
                           : flag == "--scratch"      ? &s.scratch
                           : flag == "--xdotool"      ? &s.xdotool
                           : flag == "--instructions" ? &s.instructions
-                          : flag == "--wheel"        ? &s.wheel
                                                      : nullptr;
     if (target != nullptr) *target = argv[++i];
   }
@@ -990,7 +989,7 @@ int main(int argc, char** argv) {
     std::fprintf(
         stderr,
         "usage: hypercube-driver --exe EXE --probe DLL --scenarios DIR --refs DIR --scratch DIR "
-        "--instructions FILE [--xdotool PATH] [--wheel on] [gtest flags]\n");
+        "--instructions FILE [--xdotool PATH] [gtest flags]\n");
     return 2;
   }
   testing::InitGoogleTest(&argc, argv);

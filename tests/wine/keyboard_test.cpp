@@ -128,10 +128,6 @@ TEST(InputSteps, FocusAndFramesAsOnLinux) {
     const std::string where =
         "input_steps.txt:" + std::to_string(step.line) + " (" + step.actionsText + ")";
     if (!step.onWin32) continue;
-    if (step.wheel && Config().wheel != "on") {
-      std::printf("%s: not played, the program takes no wheel\n", where.c_str());
-      continue;
-    }
     std::string command;
     for (const fixtures::InputAction& action : step.actions) {
       POINT at{action.x, action.y};

@@ -24,7 +24,6 @@ struct Settings {
   std::string scratch;       // a folder the driver may write to
   std::string xdotool;       // the Unix xdotool, as a Windows path (Z:\...)
   std::string instructions;  // the help-text fixture, tests/fixtures/instructions.txt
-  std::string wheel;         // "on" when the program takes the wheel (WM_MOUSEWHEEL)
 };
 Settings& Config();
 
