@@ -864,9 +864,12 @@ TEST_P(RealWheelInput, TurnsTheBarUnderThePointer) {
     GetClientRect(control, &r);
     POINT p{r.right / 2, r.bottom / 2};
     ClientToScreen(control, &p);
+    // Wine puts the pointer's place into a wheel message from what it last
+    // heard of the pointer, so the turn waits a moment after the move.
     ASSERT_TRUE(RunUnix(Config().xdotool + " mousemove --sync " + std::to_string(p.x) + " " +
-                        std::to_string(p.y) + " click --repeat " + std::to_string(turn.notches) +
-                        " --delay 20 " + std::to_string(turn.button)));
+                        std::to_string(p.y) + " sleep 0.3 click --repeat " +
+                        std::to_string(turn.notches) + " --delay 20 " +
+                        std::to_string(turn.button)));
     if (turn.after == WheelTurn::kNoBar) continue;
     const DWORD start = GetTickCount();
     while (viewer.ScrollPos(turn.control) != turn.after && GetTickCount() - start < 15000)
