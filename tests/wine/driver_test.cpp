@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <climits>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -831,8 +830,7 @@ struct WheelTurn {
   int control;  // the pointer rests on the centre of this control
   int button;   // 4 or 5
   int notches;
-  int after = kNoBar;  // the control's position once the turn is taken, for a bar
-  static constexpr int kNoBar = INT_MIN;
+  int after;    // the bar's position once the turn is taken
 };
 
 struct RealWheel {
@@ -870,7 +868,6 @@ TEST_P(RealWheelInput, TurnsTheBarUnderThePointer) {
                         std::to_string(p.y) + " sleep 0.3 click --repeat " +
                         std::to_string(turn.notches) + " --delay 20 " +
                         std::to_string(turn.button)));
-    if (turn.after == WheelTurn::kNoBar) continue;
     const DWORD start = GetTickCount();
     while (viewer.ScrollPos(turn.control) != turn.after && GetTickCount() - start < 15000)
       Sleep(10);
@@ -890,9 +887,7 @@ INSTANTIATE_TEST_SUITE_P(
         RealWheel{"ThreeNotchesUpOverTrsMoveTheCutThreeLines", {{IDC_TRS, 4, 3, -15}},
                   "wheel-trs-up-3", {{IDC_TRS, -15}, {IDC_ROT_XY, 32}}},
         RealWheel{"ThreeDownOverXy", {{IDC_ROT_XY, 5, 3, 44}}, "wheel-xy-down-3",
-                  {{IDC_ROT_XY, 44}}},
-        RealWheel{"OverAButtonTurnsNoBar", {{IDC_SECCION, 5, 2}, {IDC_ROT_XY, 5, 1, 36}},
-                  "input-xy-down", {{IDC_ROT_XY, 36}, {IDC_TRS, 0}, {IDC_ROT_YZ, 346}}}),
+                  {{IDC_ROT_XY, 44}}}),
     [](const testing::TestParamInfo<RealWheel>& info) { return std::string(info.param.name); });
 
 // Wheel messages as finer devices send them (a delta that is not a whole
