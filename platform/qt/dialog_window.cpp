@@ -132,7 +132,7 @@ DialogWindow::DialogWindow(CDialog& owner, UINT templateId, QWidget* parent)
   core_.SetView(this);
   // A dialog without an owner is the program's own window, as Win32 gives a
   // task-bar button to it; the others are modal and transient for their
-  // owner, with a close button only, as a Win32 dialog box has.
+  // owner, and ask for a close button only, as a Win32 dialog box has.
   setWindowFlags((parent == nullptr ? Qt::Window : Qt::Dialog) | Qt::CustomizeWindowHint |
                  Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setWindowTitle(QString::fromStdString(core_.caption()));

@@ -5,7 +5,11 @@
 // Where it differs from Win32, and why:
 //  - The window manager draws the frame and the caption; the program's own
 //    window is a normal top-level window, its boxes are modal dialogs
-//    transient for it, with no minimise or maximise button.
+//    transient for it, of a fixed size, whose hints ask for a caption and a
+//    close button only. A window manager that honours the Motif hints leaves
+//    out the minimise and maximise buttons; openbox draws both on every
+//    dialog whatever the hints say, and only the fixed size keeps it from
+//    maximising one.
 //  - The system menu is a popup of ours: the Menu key and Shift+F10 open it,
 //    as Alt+Space does, since Linux desktops keep Alt+Space for their own
 //    window menu; a right click in the dialog's free area opens it too.

@@ -3,7 +3,8 @@
 # display, runs the viewer there, checks the caption, the client size and the
 # first frame against hypercube-render's, closes it with a real click on
 # "Cerrar", and stops Xvfb again.
-# With a window manager (openbox) it also checks the window types, works
+# With a window manager (openbox) it also checks the window types and the
+# buttons the boxes ask it for (a caption and a close button only), works
 # the dialog with real keys (tests/fixtures/key_steps.txt) and the wheel, and
 # the one-line errors of a display that cannot be opened.
 # A second run plays tests/fixtures/input_steps.txt (keys, the wheel, the
@@ -172,6 +173,31 @@ sleep 0.3
 expect_frame "$work/keys.events" "after the wheel over the picture"
 echo "wheel: three notches over XZ as its three codes, none over the picture"
 
+# A box asks the window manager for a caption and a close button only: its
+# Motif hints name no minimise or maximise function or decoration (and do not
+# ask for all of them), and its size is fixed, from which the window manager
+# takes away maximising. openbox 3.6 honours the fixed size, but it draws the
+# minimise and maximise buttons on every dialog whatever the hints say, so
+# its allowed actions are checked for maximising only.
+box_asks_no_min_max() {  # WINDOW WHAT
+  local hints sizes min max flags functions decorations
+  hints=$(xprop -id "$1" _MOTIF_WM_HINTS | sed -n 's/^_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = //p')
+  [[ -n "$hints" ]] || fail "$2 carries no Motif hints"
+  IFS=', ' read -r flags functions decorations _ <<<"$hints"
+  (( (flags & 3) == 3 )) || fail "$2's Motif hints name neither functions nor decorations: $hints"
+  (( (functions & 0x19) == 0 )) || fail "$2's Motif hints allow minimising or maximising: $hints"
+  (( (decorations & 0x61) == 0 )) || fail "$2's Motif hints ask for a minimise or maximise button: $hints"
+  (( (functions & 0x20) != 0 && (decorations & 0x08) != 0 )) ||
+    fail "$2's Motif hints drop the close function or the caption: $hints"
+  sizes=$(xprop -id "$1" WM_NORMAL_HINTS)
+  min=$(sed -n 's/^.*program specified minimum size: //p' <<<"$sizes")
+  max=$(sed -n 's/^.*program specified maximum size: //p' <<<"$sizes")
+  [[ -n "$min" && "$min" == "$max" ]] || fail "$2's size is not fixed: $sizes"
+  xprop -id "$1" _NET_WM_ALLOWED_ACTIONS | grep -q '_NET_WM_ACTION_MAXIMIZE\|_NET_WM_ACTION_RESIZE' &&
+    fail "the window manager lets $2 be maximised or resized: $(xprop -id "$1" _NET_WM_ALLOWED_ACTIONS)"
+  echo "$2: caption and close button only asked for, size fixed ($min), not maximisable"
+}
+
 # The Menu key opens the system menu at the dialog's corner; its item the About box, modal and transient.
 xdotool key Menu
 sleep 0.5
@@ -181,11 +207,29 @@ props=$(xprop -id "$about" _NET_WM_WINDOW_TYPE WM_TRANSIENT_FOR _NET_WM_STATE)
 grep -q "WM_TRANSIENT_FOR(WINDOW): window id # $(printf '0x%x' "$window")\$" <<<"$props" || fail "About is not transient for the main window: $props"
 grep -q '_NET_WM_STATE_MODAL' <<<"$props" || fail "About is not modal: $props"
 echo "Menu key -> system menu -> About: modal, transient for the main window"
+box_asks_no_min_max "$about" About
 xdotool key Escape
 for _ in $(seq 50); do
   xdotool search --onlyvisible --name '^Acerca de orvix$' >/dev/null 2>&1 || break
   sleep 0.1
 done
+
+# "Instrucciones" lies at dialog units (19, 155), 50 x 14: client pixels (28, 251), 75 x 23.
+xdotool mousemove --sync $((X + 66)) $((Y + 262)) click 1
+help=$(timeout 10 xdotool search --sync --onlyvisible --name '^Instrucciones$' | head -n1) ||
+  fail "no Instructions box from its button"
+props=$(xprop -id "$help" _NET_WM_WINDOW_TYPE WM_TRANSIENT_FOR _NET_WM_STATE)
+grep -q '_NET_WM_WINDOW_TYPE(ATOM) = _NET_WM_WINDOW_TYPE_DIALOG' <<<"$props" || fail "Instructions is no dialog: $props"
+grep -q "WM_TRANSIENT_FOR(WINDOW): window id # $(printf '0x%x' "$window")\$" <<<"$props" ||
+  fail "Instructions is not transient for the main window: $props"
+grep -q '_NET_WM_STATE_MODAL' <<<"$props" || fail "Instructions is not modal: $props"
+box_asks_no_min_max "$help" Instructions
+xdotool key Escape
+for _ in $(seq 50); do
+  xdotool search --onlyvisible --name '^Instrucciones$' >/dev/null 2>&1 || break
+  sleep 0.1
+done
+xdotool search --onlyvisible --name '^Instrucciones$' >/dev/null 2>&1 && fail "Esc did not close the Instructions box"
 
 # "Cerrar" lies at dialog units (472, 311), 50 x 14: client pixels (708, 505), 75 x 23.
 xdotool mousemove --sync $((X + 745)) $((Y + 516)) click 1
