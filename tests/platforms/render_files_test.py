@@ -98,7 +98,7 @@ class Row:
     args: list
     status: int
     says: str = ""  # a part of standard error (empty: standard error must be empty)
-    stdin: Optional[bytes] = b""
+    stdin: object = b""  # bytes, or a function that gives them
     setup: Callable[[], None] = lambda: None
     check: Callable[[bytes], None] = lambda out: None  # given standard output
     timeout: int = 60
@@ -237,6 +237,10 @@ ROWS = [
                                   f"out/ holds {names('out')}"))),
 
     # Standard input is bytes: a ^Z is a byte of line 3, not the end.
+    Row("ControlZInAStartStateOnStandardInput", ALL, "render", ["--start", "-", "--state", "s.json"],
+        2, "--start standard input: (the file): is not JSON",
+        stdin=lambda: reference("state") + b"\x1a}",
+        check=lambda out: expect(not os.path.exists("s.json"), "s.json was written")),
     Row("ControlZInStandardInputIsABadByte", ALL, "render", ["--events", "-", "--state", "s.json"],
         2, 'standard input:3: unknown event "\\x1abogus"',
         stdin=b"paint\nclick 1009\n\x1abogus line\n",
@@ -308,7 +312,8 @@ def run_row(row):
     row.setup()
     before = names()
     program = RENDER if row.program == "render" else BATCH
-    status, out, err = run(program, row.args, stdin=row.stdin, timeout=row.timeout)
+    stdin = row.stdin() if callable(row.stdin) else row.stdin
+    status, out, err = run(program, row.args, stdin=stdin, timeout=row.timeout)
     shown = err if len(err) < 400 else err[:400] + "..."
     expect(status == row.status, f"exit status {status}, not {row.status}; it said: {shown}")
     if row.says:
