@@ -133,7 +133,7 @@ echo "-- the package's hypercube-render and hypercube"
 differing="$(compare -metric AE "$scratch/turned.png" tests/golden/turned-all-planes.png null: 2>&1 || true)"
 [[ "$differing" == 0 ]] || fail "the package's frame of turned-all-planes differs from the golden one in $differing pixels"
 bash tests/qt/xvfb_window_test.sh "$tree/usr/bin/hypercube" "$tree/usr/bin/hypercube-render" \
-  tests/fixtures/key_steps.txt ||
+  tests/fixtures/key_steps.txt tests/fixtures/input_steps.txt ||
   fail "the package's hypercube under Xvfb"
 
 echo "-- the Windows zip $(basename "$zip")"
