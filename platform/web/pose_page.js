@@ -36,8 +36,13 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     status.setAttribute('role', 'status');
     status.hidden = true;
     line.append(save, copy, field, status);
+    // The page keeps a place for it in its title line; the dialog itself is
+    // scaled to fit what is left of the viewport.
+    const slot = document.getElementById('acciones');
     const main = document.getElementById('hypercube');
-    if (main && main.parentNode) {
+    if (slot) {
+      slot.appendChild(line);
+    } else if (main && main.parentNode) {
       main.parentNode.insertBefore(line, main.nextSibling);
     } else {
       document.body.appendChild(line);

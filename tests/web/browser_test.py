@@ -1620,9 +1620,11 @@ class OfflineTest(ServiceWorkerCase):
                 self.driver.get(self.own_base + 'laboratorio/')
                 self.wait(lambda: self.script('return document.readyState === "complete"'), 'the Laboratorio page')
                 self.assertIn('T = c', self.element('body').text)
-                pictures = self.script('return Array.from(document.images).map(i => i.naturalWidth);')
+                # Every picture came (a figure, a frame or an animation), none broken.
+                pictures = self.script('return Array.from(document.images).map(i => i.complete && i.naturalWidth);')
                 self.assertTrue(pictures)
-                self.assertEqual(set(pictures), {400})
+                self.assertNotIn(0, pictures)
+                self.assertNotIn(False, pictures)
 
 
 class UpdateTest(ServiceWorkerCase):
