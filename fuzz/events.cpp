@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "viewer/bars.h"
+#include "viewer/buttons.h"
 #include "viewer/controls.h"
 
 BarRange RangeOfBar(int barId) {
@@ -109,8 +110,7 @@ std::vector<Event> DecodeEvents(const uint8_t* data, size_t size, size_t maxEven
     } else if (selector == 13) {
       events.push_back(PaintEvent{});
     } else {
-      constexpr int kButtons[] = {IDC_PROYECCION, IDC_SECCION, IDC_AMBOS, IDC_INICIALIZAR};
-      events.push_back(ClickEvent{kButtons[selector - 9]});
+      events.push_back(ClickEvent{kButtons[(selector - 9) % kButtonCount].id});
     }
   }
   return events;

@@ -81,6 +81,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/pose_keeper.h"
 #include "viewer/drawing_surface.h"
 
 #if defined(SendMessage) || defined(LoadIcon) || defined(LoadString) || defined(AppendMenu) || \

@@ -66,7 +66,7 @@ done
 grep -q "<release version=\"$version\"" "$tree/usr/share/metainfo/$app_id.metainfo.xml" ||
   fail "the AppStream release is not $version"
 depends="$(dpkg-deb -f "$deb" Depends)"
-for library in libc6 libqt6widgets6 libstdc++6; do
+for library in libc6 libqt6widgets6 libstdc++6 libgif7; do
   [[ "$depends" == *"$library"* ]] || fail "Depends lacks $library: $depends"
 done
 home="file:///$laboratorio/index.html"

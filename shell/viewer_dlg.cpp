@@ -13,6 +13,7 @@
 #include "viewer/buttons.h"
 #include "viewer/controls.h"
 #include "viewer/frame.h"
+#include "viewer/saved_state.h"
 
 namespace {
 
@@ -59,7 +60,8 @@ const MessageMap* CViewerDlg::GetThisMessageMap() {
         Map::QueryDragIcon<&CViewerDlg::OnQueryDragIcon>(),
         Map::CancelMode<&CViewerDlg::OnCancelMode>(),
     };
-  }(std::make_index_sequence<kButtonCount>());
+  }
+  (std::make_index_sequence<kButtonCount>());
   static constexpr MessageMap kMap{&CDialog::GetThisMessageMap, kEntries.data(), kEntries.size()};
   return &kMap;
 }
@@ -119,7 +121,27 @@ BOOL CViewerDlg::OnInitDialog() {
   SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<std::intptr_t>(m_hIcon));
 
   ResetView();  // the first frame comes with the first paint
+  StartInKeptPose();
   return TRUE;  // the focus goes to "Cerrar"
+}
+
+void CViewerDlg::StartInKeptPose() {
+  PoseKeeper* keeper = AfxPoseKeeper();
+  if (keeper == nullptr) return;
+  const std::string pose = keeper->StartPose();
+  if (!pose.empty()) {
+    SavedState state;
+    if (const std::optional<StateFault> fault = DecodeStateLink(pose, state)) {
+      keeper->StartPoseRefused(fault->ToString());
+    } else {
+      RestoreState(g_viewer, *this, state);
+    }
+  }
+  KeepPose();
+}
+
+void CViewerDlg::KeepPose() {
+  if (PoseKeeper* keeper = AfxPoseKeeper()) keeper->Keep(EncodeStateLink(CaptureState(g_viewer)));
 }
 
 void CViewerDlg::OnSysCommand(UINT nID, std::intptr_t /*lParam*/) {
@@ -154,12 +176,14 @@ void CViewerDlg::OnVScroll(UINT nSBCode, int nPos, CScrollBar* pScrollBar) {
   std::optional<int> barId;
   if (pScrollBar != nullptr) barId = pScrollBar->GetDlgCtrlID();
   ::OnVScroll(g_viewer, *this, GetWindowSurface(), nSBCode, nPos, barId);
+  KeepPose();
   CDialog::OnVScroll(nSBCode, nPos, pScrollBar);
 }
 
 template <int Row>
 void CViewerDlg::OnViewerButton() {
   kButtons[Row].handler(g_viewer, *this, GetWindowSurface());
+  KeepPose();
 }
 
 void CViewerDlg::OnAcerca() {

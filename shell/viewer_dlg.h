@@ -43,6 +43,11 @@ class CViewerDlg : public CDialog, public ScrollBars {
   HICON OnQueryDragIcon();
   void OnCancelMode();
 
+  // Where the platform keeps the pose (the web page's address): the start in
+  // the kept pose, and the pose kept after every event.
+  void StartInKeptPose();
+  void KeepPose();
+
   // The bar bound to a control id; null for an id that names no bar.
   CScrollBar* BarById(int controlId);
 

@@ -200,8 +200,8 @@ void RestoreState(Viewer& viewer, ScrollBars& bars, const SavedState& state) {
 
 std::string EncodeStateLink(const SavedState& state) {
   std::vector<unsigned char> bytes;
-  bytes.push_back(static_cast<unsigned char>((state.showProjection ? 1 : 0) |
-                                             (state.showSection ? 2 : 0)));
+  bytes.push_back(
+      static_cast<unsigned char>((state.showProjection ? 1 : 0) | (state.showSection ? 2 : 0)));
   for (const BarRow& bar : kBars) {
     const int32_t position = bar.plane ? state.rotationPos[IndexOf(*bar.plane)] : state.cutOffset;
     PutLittle(bytes, static_cast<uint32_t>(position), 4);

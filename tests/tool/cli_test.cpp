@@ -708,6 +708,14 @@ INSTANTIATE_TEST_SUITE_P(
         AllOrNoneCase{"ExistingThenFullDevice", "--png old.png --state full",
                       "cannot write \"full\": No space left on device"},
         AllOrNoneCase{"FullDeviceThenNew", "--png full --state new.json",
+                      "cannot write \"full\": No space left on device"},
+        AllOrNoneCase{
+            "EveryOutputThenNoFolder",
+            "--png old.png --state new.json --svg new.svg --gif new.gif --link absent/link",
+            "cannot write \"absent/link\": No such file or directory"},
+        AllOrNoneCase{"AnimationToAFolder", "--gif folder --svg new.svg --png old.png",
+                      "cannot write \"folder\": Is a directory"},
+        AllOrNoneCase{"VectorFrameToAFullDevice", "--svg full --link new.link",
                       "cannot write \"full\": No space left on device"}),
     [](const auto& info) { return std::string(info.param.name); });
 

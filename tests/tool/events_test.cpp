@@ -171,19 +171,26 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"ClickWithoutId", "click", "click needs ID; ID is missing"},
         BadLine{"ClickExtraField", "click 1002 1007", "click takes ID only; unexpected \"1007\""},
         BadLine{"ClickAcerca", "click 1011",
-                "click ID 1011 is not a viewer button (1002 Proyecci\xc3\xb3n, 1007 Secci\xc3\xb3n, 1009 Ambos or 1010 Inicializar)"},
+                "click ID 1011 is not a viewer button (1002 Proyecci\xc3\xb3n, 1007 "
+                "Secci\xc3\xb3n, 1009 Ambos or 1010 Inicializar)"},
         BadLine{"ClickInstrucciones", "click 1012",
-                "click ID 1012 is not a viewer button (1002 Proyecci\xc3\xb3n, 1007 Secci\xc3\xb3n, 1009 Ambos or 1010 Inicializar)"},
+                "click ID 1012 is not a viewer button (1002 Proyecci\xc3\xb3n, 1007 "
+                "Secci\xc3\xb3n, 1009 Ambos or 1010 Inicializar)"},
         BadLine{"ClickScrollBar", "click 1008",
-                "click ID 1008 is not a viewer button (1002 Proyecci\xc3\xb3n, 1007 Secci\xc3\xb3n, 1009 Ambos or 1010 Inicializar)"},
+                "click ID 1008 is not a viewer button (1002 Proyecci\xc3\xb3n, 1007 "
+                "Secci\xc3\xb3n, 1009 Ambos or 1010 Inicializar)"},
         BadLine{"ClickNoName", "click Ambas",
-                "click ID \"Ambas\" is neither an integer nor a button's name (1002 Proyecci\xc3\xb3n, 1007 Secci\xc3\xb3n, 1009 Ambos or 1010 Inicializar)"},
+                "click ID \"Ambas\" is neither an integer nor a button's name (1002 "
+                "Proyecci\xc3\xb3n, 1007 Secci\xc3\xb3n, 1009 Ambos or 1010 Inicializar)"},
         BadLine{"ClickOtherButtonsCaption", "click Cerrar",
-                "click ID \"Cerrar\" is neither an integer nor a button's name (1002 Proyecci\xc3\xb3n, 1007 Secci\xc3\xb3n, 1009 Ambos or 1010 Inicializar)"},
+                "click ID \"Cerrar\" is neither an integer nor a button's name (1002 "
+                "Proyecci\xc3\xb3n, 1007 Secci\xc3\xb3n, 1009 Ambos or 1010 Inicializar)"},
         BadLine{"ClickBarName", "click TRS",
-                "click ID \"TRS\" is neither an integer nor a button's name (1002 Proyecci\xc3\xb3n, 1007 Secci\xc3\xb3n, 1009 Ambos or 1010 Inicializar)"},
+                "click ID \"TRS\" is neither an integer nor a button's name (1002 "
+                "Proyecci\xc3\xb3n, 1007 Secci\xc3\xb3n, 1009 Ambos or 1010 Inicializar)"},
         BadLine{"ControlBytes", "click 1\x01\x7f",
-                "click ID \"1\\x01\\x7f\" is neither an integer nor a button's name (1002 Proyecci\xc3\xb3n, 1007 Secci\xc3\xb3n, 1009 Ambos or 1010 Inicializar)"},
+                "click ID \"1\\x01\\x7f\" is neither an integer nor a button's name (1002 "
+                "Proyecci\xc3\xb3n, 1007 Secci\xc3\xb3n, 1009 Ambos or 1010 Inicializar)"},
         BadLine{"NulByte", std::string("pa\0int", 6),
                 "unknown event \"pa\\x00int\" (expected scroll, click or paint)"},
         BadLine{"BytesThatAreNotUtf8", "paint \xff\xc3(\xe2\x82",
@@ -241,7 +248,8 @@ TEST(EventsFile, TheFirstBadLineIsReported) {
   const ParsedEvents parsed = ParseEvents("paint\r\n\r\nclick 1\r\nwobble\r\n", "crlf.events");
   ASSERT_TRUE(parsed.error);
   EXPECT_EQ(parsed.error->ToString(),
-            "crlf.events:3: click ID 1 is not a viewer button (1002 Proyecci\xc3\xb3n, 1007 Secci\xc3\xb3n, 1009 Ambos or 1010 Inicializar)");
+            "crlf.events:3: click ID 1 is not a viewer button (1002 Proyecci\xc3\xb3n, 1007 "
+            "Secci\xc3\xb3n, 1009 Ambos or 1010 Inicializar)");
 }
 
 TEST(EventsFile, ReadsAFileAndNamesItInErrors) {

@@ -112,7 +112,8 @@ DecodedGif DecodeGif(const std::string& path) {
     frame.image = replay::Image(desc.Width, desc.Height);
     for (size_t i = 0; i < frame.image.pixels.size(); ++i) {
       const GifColorType c = map->Colors[saved.RasterBits[i]];
-      frame.image.pixels[i] = 0xFF000000u | (uint32_t{c.Red} << 16) | (uint32_t{c.Green} << 8) | c.Blue;
+      frame.image.pixels[i] =
+          0xFF000000u | (uint32_t{c.Red} << 16) | (uint32_t{c.Green} << 8) | c.Blue;
     }
     result.frames.push_back(std::move(frame));
   }
@@ -175,18 +176,20 @@ INSTANTIATE_TEST_SUITE_P(
     Animations, GifTest,
     ::testing::Values(
         GifCase{"NoEventsIsTheOpeningFrame", "", 0},
-        GifCase{"ADragOfTheThumb",
-                "scroll XY SB_THUMBTRACK 40\nscroll XY SB_THUMBTRACK 52\nscroll XY SB_THUMBTRACK 64\n"
-                "scroll XY SB_THUMBPOSITION 64\nscroll XY SB_ENDSCROLL 0\n",
-                0},
+        GifCase{
+            "ADragOfTheThumb",
+            "scroll XY SB_THUMBTRACK 40\nscroll XY SB_THUMBTRACK 52\nscroll XY SB_THUMBTRACK 64\n"
+            "scroll XY SB_THUMBPOSITION 64\nscroll XY SB_ENDSCROLL 0\n",
+            0},
         GifCase{"RepeatsMergeWithTheirDelays",
                 "paint\npaint\nclick Ambos\nscroll TRS SB_LINEDOWN 0\nscroll TRS SB_ENDSCROLL 0\n"
                 "paint\nclick Ambos\nscroll ZT SB_LINEDOWN 0\n",
                 7},
-        GifCase{"SectionAndProjectionSwitched",
-                "click Seccion\nclick Proyeccion\nclick Seccion\nclick Proyeccion\nclick Inicializar\n"
-                "scroll TRS SB_THUMBTRACK -180\nscroll YT SB_THUMBTRACK 200\n",
-                1},
+        GifCase{
+            "SectionAndProjectionSwitched",
+            "click Seccion\nclick Proyeccion\nclick Seccion\nclick Proyeccion\nclick Inicializar\n"
+            "scroll TRS SB_THUMBTRACK -180\nscroll YT SB_THUMBTRACK 200\n",
+            1},
         GifCase{"ARandomStream", tooltest::EventsText(tooltest::RandomStream(42, 40)), 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -227,8 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadDelay{"TooLong", "--gif out.gif --delay 65536", "--delay 65536 is outside 1..65535"},
         BadDelay{"Negative", "--gif out.gif --delay -4", "--delay -4 is outside 1..65535"},
         BadDelay{"WithoutGif", "--png out.png --delay 4", "--delay needs --gif"},
-        BadDelay{"NotANumber", "--gif out.gif --delay fast",
-                 "Could not convert: --delay = fast"}),
+        BadDelay{"NotANumber", "--gif out.gif --delay fast", "Could not convert: --delay = fast"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- SVG -----------------------------------------------------------------------
@@ -269,7 +271,8 @@ class SegmentsSurface final : public DrawingSurface {
 
 std::vector<SegmentsSurface::Line> SvgLines(const std::string& svg) {
   static const std::regex kLine(
-      "<line x1=\"(-?\\d+)\" y1=\"(-?\\d+)\" x2=\"(-?\\d+)\" y2=\"(-?\\d+)\" stroke=\"(#[0-9a-f]{6})\"/>");
+      "<line x1=\"(-?\\d+)\" y1=\"(-?\\d+)\" x2=\"(-?\\d+)\" y2=\"(-?\\d+)\" "
+      "stroke=\"(#[0-9a-f]{6})\"/>");
   std::vector<SegmentsSurface::Line> lines;
   for (auto it = std::sregex_iterator(svg.begin(), svg.end(), kLine); it != std::sregex_iterator();
        ++it) {
@@ -296,9 +299,12 @@ TEST_P(SvgTest, HasOneLinePerSegmentOfTheFrame) {
   const RunResult run = Render("--events frame.events --svg frame.svg");
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string svg = Contents(File("frame.svg"));
-  EXPECT_EQ(svg.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" "
-                      "width=\"400\" height=\"400\" viewBox=\"0 0 400 400\">\n", 0),
-            0u)
+  EXPECT_EQ(
+      svg.rfind(
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" "
+          "width=\"400\" height=\"400\" viewBox=\"0 0 400 400\">\n",
+          0),
+      0u)
       << svg.substr(0, 200);
   EXPECT_NE(svg.find("<rect x=\"0.5\" y=\"0.5\" width=\"399\" height=\"399\" fill=\"#404040\" "
                      "stroke=\"#ffffff\"/>"),
@@ -323,11 +329,13 @@ TEST_P(SvgTest, HasOneLinePerSegmentOfTheFrame) {
 
 INSTANTIATE_TEST_SUITE_P(
     Frames, SvgTest,
-    ::testing::Values(SvgCase{"OpeningProjection", "", 32, 0},
-                      SvgCase{"BothAtTheCentre", "click Ambos\n", 32, 12},
-                      SvgCase{"SectionOnly", "click Ambos\nclick Proyeccion\nscroll ZT SB_THUMBTRACK 30\n", 0, 12},
-                      SvgCase{"EmptySection", "scroll TRS SB_THUMBTRACK 300\nclick Proyeccion\n", 0, 0},
-                      SvgCase{"ARandomStream", tooltest::EventsText(tooltest::RandomStream(5, 400)), 32, 18}),
+    ::testing::Values(
+        SvgCase{"OpeningProjection", "", 32, 0},
+        SvgCase{"BothAtTheCentre", "click Ambos\n", 32, 12},
+        SvgCase{"SectionOnly", "click Ambos\nclick Proyeccion\nscroll ZT SB_THUMBTRACK 30\n", 0,
+                12},
+        SvgCase{"EmptySection", "scroll TRS SB_THUMBTRACK 300\nclick Proyeccion\n", 0, 0},
+        SvgCase{"ARandomStream", tooltest::EventsText(tooltest::RandomStream(5, 400)), 32, 18}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- --start and --link ------------------------------------------------------------
@@ -351,7 +359,8 @@ TEST_F(RenderTest, StartFromTheStateOfTheFirstPartIsTheWholeReplay) {
     ASSERT_EQ(joined.status, 0) << joined.err;
     ASSERT_EQ(Render("--events ab.events" + named("whole")).status, 0);
     for (const char* kind : {".png", ".json", ".svg", ".link"}) {
-      EXPECT_EQ(Contents(File(std::string("joined") + kind)), Contents(File(std::string("whole") + kind)))
+      EXPECT_EQ(Contents(File(std::string("joined") + kind)),
+                Contents(File(std::string("whole") + kind)))
           << "seed " << seed << " " << kind;
     }
     // The link is the state's: one line, the fragment of the final state.
@@ -408,7 +417,8 @@ TEST_P(BadStartTest, IsRefusedNamingTheFieldAndWritesNothing) {
   ASSERT_EQ(Render("--events a.events --state good.json").status, 0);
   Put(File("bad.json"), GetParam().edit(Contents(File("good.json"))));
   Put(File("kept.png"), "kept");
-  const RunResult run = Render("--start bad.json --events a.events --png kept.png --state new.json");
+  const RunResult run =
+      Render("--start bad.json --events a.events --png kept.png --state new.json");
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err, "hypercube-render: --start bad.json: " + GetParam().message + "\n");
   EXPECT_EQ(Contents(File("kept.png")), "kept");
@@ -423,36 +433,68 @@ INSTANTIATE_TEST_SUITE_P(
                  "parsing value - invalid literal; last read: 's'"},
         BadStart{"NotAnObject", [](std::string) { return std::string("[1, 2]\n"); },
                  "(the file): is not a JSON object"},
-        BadStart{"UnknownField", [](std::string t) { return Replaced(t, "\"cutOffset\"", "\"cutoffset\""); },
+        BadStart{"UnknownField",
+                 [](std::string t) { return Replaced(t, "\"cutOffset\"", "\"cutoffset\""); },
                  "cutoffset: is not a field of the state"},
         BadStart{"MissingSwitch", [](std::string t) { return WithoutMember(t, "showSection"); },
                  "showSection: is missing"},
-        BadStart{"SwitchTwo", [](std::string t) { return Replaced(t, "\"showSection\": 1", "\"showSection\": 2"); },
-                 "showSection: must be 0 or 1"},
-        BadStart{"SwitchAsText", [](std::string t) { return Replaced(t, "\"showProjection\": 1", "\"showProjection\": \"1\""); },
+        BadStart{
+            "SwitchTwo",
+            [](std::string t) { return Replaced(t, "\"showSection\": 1", "\"showSection\": 2"); },
+            "showSection: must be 0 or 1"},
+        BadStart{"SwitchAsText",
+                 [](std::string t) {
+                   return Replaced(t, "\"showProjection\": 1", "\"showProjection\": \"1\"");
+                 },
                  "showProjection: must be 0 or 1"},
-        BadStart{"SwitchAsTrue", [](std::string t) { return Replaced(t, "\"showProjection\": 1", "\"showProjection\": true"); },
+        BadStart{"SwitchAsTrue",
+                 [](std::string t) {
+                   return Replaced(t, "\"showProjection\": 1", "\"showProjection\": true");
+                 },
                  "showProjection: must be 0 or 1"},
-        BadStart{"PositionFraction", [](std::string t) { return Replaced(t, "\"XY\": 100", "\"XY\": 100.5"); },
+        BadStart{"PositionFraction",
+                 [](std::string t) { return Replaced(t, "\"XY\": 100", "\"XY\": 100.5"); },
                  "rotationPos.XY: is not an integer"},
-        BadStart{"PositionBeyond32Bits", [](std::string t) { return Replaced(t, "\"XY\": 100", "\"XY\": 2147483648"); },
+        BadStart{"PositionBeyond32Bits",
+                 [](std::string t) { return Replaced(t, "\"XY\": 100", "\"XY\": 2147483648"); },
                  "rotationPos.XY: is outside the 32-bit range -2147483648..2147483647"},
-        BadStart{"PositionMissing", [](std::string t) { return Replaced(t, "    \"XT\": 0\n", "    \"XV\": 0\n"); },
+        BadStart{"PositionMissing",
+                 [](std::string t) { return Replaced(t, "    \"XT\": 0\n", "    \"XV\": 0\n"); },
                  "rotationPos.XV: is not a rotation bar"},
-        BadStart{"CutBelow32Bits", [](std::string t) { return Replaced(t, "\"cutOffset\": 5", "\"cutOffset\": -2147483649"); },
+        BadStart{"CutBelow32Bits",
+                 [](std::string t) {
+                   return Replaced(t, "\"cutOffset\": 5", "\"cutOffset\": -2147483649");
+                 },
                  "cutOffset: is outside the 32-bit range -2147483648..2147483647"},
-        BadStart{"NotJsonInTheMiddle", [](std::string t) { return Replaced(t, "    [-200.0,", "    [-200.0"); },
+        BadStart{"NotJsonInTheMiddle",
+                 [](std::string t) { return Replaced(t, "    [-200.0,", "    [-200.0"); },
                  "(the file): is not JSON: parse error at line 14, column 29: syntax error while "
                  "parsing array - unexpected number literal; expected ']'"},
-        BadStart{"VertexOfThreeAxes", [](std::string t) { return std::regex_replace(t, std::regex("\\[200\\.0,[^,]+,"), "[200.0,", std::regex_constants::format_first_only); },
+        BadStart{"VertexOfThreeAxes",
+                 [](std::string t) {
+                   return std::regex_replace(t, std::regex("\\[200\\.0,[^,]+,"), "[200.0,",
+                                             std::regex_constants::format_first_only);
+                 },
                  "vertices[1]: is not an array of 4 numbers [T, X, Y, Z]"},
-        BadStart{"VertexMoved", [](std::string t) { return std::regex_replace(t, std::regex("\\[-200\\.0,"), "[-190.0,", std::regex_constants::format_first_only); },
+        BadStart{"VertexMoved",
+                 [](std::string t) {
+                   return std::regex_replace(t, std::regex("\\[-200\\.0,"), "[-190.0,",
+                                             std::regex_constants::format_first_only);
+                 },
                  "vertices[0]: lies 7.5 units from where a turn of the hypercube puts it"},
-        BadStart{"NumberBeyondDoubles", [](std::string t) { return std::regex_replace(t, std::regex("\\[-200\\.0,"), "[-1e999,", std::regex_constants::format_first_only); },
+        BadStart{"NumberBeyondDoubles",
+                 [](std::string t) {
+                   return std::regex_replace(t, std::regex("\\[-200\\.0,"), "[-1e999,",
+                                             std::regex_constants::format_first_only);
+                 },
                  "(the file): is not JSON: number overflow parsing '-1e999'"},
-        BadStart{"LabelledVertexDiffers", [](std::string t) { return Replaced(t, "{\"T\":200.0,", "{\"T\":200.5,"); },
+        BadStart{"LabelledVertexDiffers",
+                 [](std::string t) { return Replaced(t, "{\"T\":200.0,", "{\"T\":200.5,"); },
                  "verticesByAxis[1].T: differs from vertices[1]"},
-        BadStart{"SectionDiffers", [](std::string t) { return Replaced(t, "\"entries\": [\n      [0,0]", "\"entries\": [\n      [0,1]"); },
+        BadStart{"SectionDiffers",
+                 [](std::string t) {
+                   return Replaced(t, "\"entries\": [\n      [0,0]", "\"entries\": [\n      [0,1]");
+                 },
                  "section: differs from the section of the vertices by cutOffset (it is derived "
                  "from them; leave it out to start from the other fields)"},
         BadStart{"Empty", [](std::string) { return std::string(); },
@@ -478,15 +520,18 @@ TEST_F(RenderTest, StartFileProblemsAreBadInput) {
     const char* arguments;
     const char* message;
   } rows[] = {
-      {"--start missing.json --png out.png", "--start missing.json: cannot open: No such file or directory"},
+      {"--start missing.json --png out.png",
+       "--start missing.json: cannot open: No such file or directory"},
       {"--start folder --png out.png", "--start folder: cannot read: Is a directory"},
-      {"--start big.json --png out.png", "--start big.json: longer than 1048576 bytes; no state file is so long"},
+      {"--start big.json --png out.png",
+       "--start big.json: longer than 1048576 bytes; no state file is so long"},
       {"--start - --events - --png out.png", "--start and --events cannot both be standard input"},
   };
   for (const Row& row : rows) {
     const RunResult run = Render(row.arguments);
     EXPECT_EQ(run.status, 2) << row.arguments;
-    EXPECT_EQ(run.err.substr(0, run.err.find('\n')), std::string("hypercube-render: ") + row.message);
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n')),
+              std::string("hypercube-render: ") + row.message);
     EXPECT_FALSE(Exists("out.png")) << row.arguments;
   }
 }
@@ -496,7 +541,8 @@ TEST_F(RenderTest, TheStartStateIsNeverAnOutput) {
   const std::string before = Contents(File("s.json"));
   const RunResult run = Render("--start s.json --events /dev/null --state s.json");
   EXPECT_EQ(run.status, 2);
-  EXPECT_NE(run.err.find("--state \"s.json\" is the start state (--start \"s.json\")"), std::string::npos)
+  EXPECT_NE(run.err.find("--state \"s.json\" is the start state (--start \"s.json\")"),
+            std::string::npos)
       << run.err;
   EXPECT_EQ(Contents(File("s.json")), before);
 }

@@ -118,7 +118,8 @@ std::string MadeLink(uint8_t switches, const std::array<int32_t, 7>& positions,
   };
   for (int32_t position : positions) put(static_cast<uint32_t>(position), 4);
   for (int i = 0; i < kSavedVertexCount; ++i) {
-    for (int axis = 0; axis < 4; ++axis) put(std::bit_cast<uint64_t>(polytope.vertices[i][axis]), 8);
+    for (int axis = 0; axis < 4; ++axis)
+      put(std::bit_cast<uint64_t>(polytope.vertices[i][axis]), 8);
   }
   put(crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())), 4);
   return "hc1." + Base64Url(bytes);
@@ -129,8 +130,10 @@ TEST(StateLink, IsTheFormatsBytes) {
   session.Apply(tooltest::RandomStream(7, 300));
   const Viewer& viewer = session.viewer();
   std::array<int32_t, 7> positions{};
-  for (int row = 0; row < kBarCount; ++row) positions[row] = PositionInView(viewer.view, kBars[row]);
-  const uint8_t switches = static_cast<uint8_t>(viewer.view.showProjection | viewer.view.showSection << 1);
+  for (int row = 0; row < kBarCount; ++row)
+    positions[row] = PositionInView(viewer.view, kBars[row]);
+  const uint8_t switches =
+      static_cast<uint8_t>(viewer.view.showProjection | viewer.view.showSection << 1);
   EXPECT_EQ(EncodeStateLink(CaptureState(viewer)), MadeLink(switches, positions, viewer.polytope));
   EXPECT_EQ(EncodeStateLink(CaptureState(viewer)).size(), 4u + 727u);
 }
@@ -204,7 +207,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "link: damaged: its check sum does not match"},
         BadLink{"UnknownSwitch", MadeLink(4, kOpeningPositions, OpeningPolytope()),
                 "switches: unknown switches are set"},
-        BadLink{"AVertexMoved", MadeLink(1, kOpeningPositions, Moved(OpeningPolytope(), 5, kY, 2.0)),
+        BadLink{"AVertexMoved",
+                MadeLink(1, kOpeningPositions, Moved(OpeningPolytope(), 5, kY, 2.0)),
                 "vertices[5]: lies 1.5 units from where a turn of the hypercube puts it"},
         BadLink{"AVertexNotANumber",
                 MadeLink(1, kOpeningPositions, Moved(OpeningPolytope(), 3, kZ, NAN)),

@@ -748,6 +748,192 @@ class AccessibilityTest(BrowserCase):
         self.assertEqual(self.element('.window').get_attribute('role'), 'dialog')
 
 
+def render(events, *arguments):
+    """hypercube-render's output file for these events (one a line) and options;
+    each option names an output by its kind, which comes back by kind."""
+    folder = tempfile.mkdtemp(prefix='web-test-render-')
+    try:
+        path = os.path.join(folder, 'events')
+        with open(path, 'w') as f:
+            f.write(events)
+        command = RENDER.split() + ['--events', path]
+        for kind in arguments:
+            command += ['--' + kind, os.path.join(folder, 'out.' + kind)]
+        subprocess.run(command, check=True)
+        result = {}
+        for kind in arguments:
+            with open(os.path.join(folder, 'out.' + kind), 'rb') as f:
+                result[kind] = f.read()
+        return result
+    finally:
+        shutil.rmtree(folder)
+
+
+class PoseTest(BrowserCase):
+    """The pose around the dialog: the address after every event, a link
+    opened in a fresh page, damaged links, the saved image and the copied
+    address."""
+
+    def fresh(self, fragment):
+        """The page opened anew at this fragment (not a jump within the page)."""
+        self.driver.get('about:blank')
+        self.open('#' + fragment)
+
+    def fragment(self):
+        return self.script('return location.hash').lstrip('#')
+
+    def assertAddress(self, fragment):
+        """The address comes to hold this fragment (it is written at most ten
+        times a second)."""
+        deadline = time.monotonic() + 2
+        while self.fragment() != fragment and time.monotonic() < deadline:
+            time.sleep(0.02)
+        self.assertEqual(self.fragment(), fragment)
+
+    def post(self, events):
+        for message, wparam, sender in parse_events('\n'.join(events)):
+            self.script('Module.hc.postMessage(arguments[0], arguments[1], arguments[2])',
+                        message, wparam, sender)
+        self.settle()
+
+    def press_element(self, e):
+        left, top, width, height = self.rect(e)
+        self.press(left + width / 2, top + height / 2)
+
+    def status(self):
+        return self.script('const s = document.getElementById("pose-status");'
+                           'return s && !s.hidden ? s.textContent : null;')
+
+    def test_the_buttons_are_outside_the_dialog(self):
+        self.assertIsNone(self.script('return document.querySelector(".window #pose-tools")'))
+        captions = self.script('return Array.from(document.querySelectorAll("#pose-tools button"))'
+                               '.map(b => b.textContent);')
+        self.assertEqual(captions, ['Guardar imagen', 'Copiar enlace'])
+        # The dialog keeps exactly its own controls.
+        self.assertEqual(len(self.driver.find_elements(By.CSS_SELECTOR, '.window button.push')), 7)
+
+    def test_the_address_holds_the_pose_after_every_event(self):
+        steps = [['click 1009'], ['scroll 1003 SB_THUMBTRACK 100'], ['scroll 1008 SB_LINEDOWN 0'],
+                 ['click 1002'], ['scroll 1004 SB_THUMBTRACK 30', 'scroll 1004 SB_THUMBPOSITION 30']]
+        events = []
+        self.assertAddress(render('', 'link')['link'].decode().strip())
+        for step in steps:
+            self.post(step)
+            events += step
+            with self.subTest(after=events[-1]):
+                self.assertAddress(render('\n'.join(events) + '\n', 'link')['link'].decode().strip())
+
+    def test_a_long_drag_keeps_the_address(self):
+        """Hundreds of thumb messages in a second: the browser keeps honouring
+        the address, which ends with the last pose."""
+        events = ['scroll 1003 SB_THUMBTRACK %d' % (p % 721) for p in range(0, 1500, 2)]
+        self.post(events)
+        self.assertAddress(render('\n'.join(events) + '\n', 'link')['link'].decode().strip())
+        self.post(['click 1009'])
+        self.assertAddress(render('\n'.join(events + ['click 1009']) + '\n', 'link')['link'].decode().strip())
+
+    def test_a_link_opens_the_same_frame_and_the_same_next_frame(self):
+        self.press_element(self.button('Ambos'))
+        self.post(['scroll 1006 SB_THUMBTRACK 57', 'scroll 1008 SB_THUMBTRACK -120',
+                   'scroll 1001 SB_THUMBTRACK 200'])
+        time.sleep(0.2)  # the address written
+        link = self.fragment()
+        frame = self.frame()
+        parts = bar_parts(self, 1005)
+        self.press(parts['x'], parts['down'])
+        self.settle()
+        next_frame = self.frame()
+        self.assertNotEqual(next_frame, frame)
+
+        self.fresh(link)
+        self.assertIsNone(self.status())
+        self.assertEqual(self.frame(), frame, 'the first frame of the link')
+        self.assertEqual(self.position(1006), 57)
+        self.assertEqual(self.position(1008), -120)
+        parts = bar_parts(self, 1005)
+        self.press(parts['x'], parts['down'])
+        self.settle()
+        self.assertEqual(self.frame(), next_frame, 'the frame after one more press on both pages')
+
+    def test_a_pose_typed_into_the_address_opens_anew(self):
+        events = ['click 1009', 'scroll 1004 SB_THUMBTRACK 64']
+        link = render('\n'.join(events) + '\n', 'link')['link'].decode().strip()
+        self.script('window.hcBeforeTheNewPose = true; location.hash = arguments[0];', link)
+        self.wait(lambda: self.script('return !window.hcBeforeTheNewPose && !!(window.Module && '
+                                      'Module.hc && Module.hc.frames > 0)'), 'the page opened anew')
+        self.assertFrame(events, 'pose typed into the address')
+        self.assertAddress(link)
+
+    def test_damaged_and_foreign_fragments_are_ignored_and_said(self):
+        good = render('click 1009\nscroll 1003 SB_THUMBTRACK 100\n', 'link')['link'].decode().strip()
+        opening = render('', 'link')['link'].decode().strip()
+        changed = good[:40] + ('B' if good[40] == 'A' else 'A') + good[41:]
+        rows = [('another page anchor', 'section-2'),
+                ('another version', 'hc2.' + good[4:]),
+                ('cut short', good[:300]),
+                ('one character changed', changed),
+                ('percent-encoded', good[:50] + '%41' + good[51:]),
+                ('far too long', 'hc1.' + 'A' * 5000),
+                ('only the prefix', 'hc1.')]
+        for name, fragment in rows:
+            with self.subTest(fragment=name):
+                self.fresh(fragment)
+                self.assertTrue(self.script('return !Module.hc.ended'), 'the program runs')
+                self.assertFrame(['paint'], 'damaged fragment ' + name)
+                self.assertRegex(self.status() or '', 'no describe una posición de este visor')
+                self.assertRegex(self.script('return document.getElementById("pose-status").title'),
+                                 '^(link|switches|vertices)')
+                self.assertAddress(opening)
+
+    def test_saved_image_is_the_renderers_png(self):
+        folder = tempfile.mkdtemp(prefix='web-test-download-')
+        try:
+            self.driver.execute_cdp_cmd('Browser.setDownloadBehavior',
+                                        {'behavior': 'allow', 'downloadPath': folder})
+            self.press_element(self.button('Sección'))
+            events = ['click 1007', 'scroll 1005 SB_THUMBTRACK 77', 'scroll 1008 SB_THUMBTRACK 35']
+            self.post(events[1:])
+            self.press_element(self.element('#pose-tools .pose-save'))
+            path = os.path.join(folder, 'hipercubo.png')
+            self.wait(lambda: os.path.exists(path) and os.path.getsize(path) > 0, 'the download')
+            time.sleep(0.2)
+            with open(path, 'rb') as f:
+                saved = f.read()
+            self.assertEqual(saved, render('\n'.join(events) + '\n', 'png')['png'])
+            self.assertEqual(png.decode(saved), self.frame())
+        finally:
+            shutil.rmtree(folder)
+
+    def test_copied_link_is_the_address(self):
+        origin = self.base.rstrip('/')
+        self.driver.execute_cdp_cmd('Browser.grantPermissions', {
+            'origin': origin, 'permissions': ['clipboardReadWrite', 'clipboardSanitizedWrite']})
+        self.post(['click 1009', 'scroll 1000 SB_THUMBTRACK 12'])
+        self.press_element(self.element('#pose-tools .pose-copy'))
+        self.wait(lambda: self.status() == 'Enlace copiado.', 'the copy')
+        copied = self.driver.execute_async_script(
+            'const done = arguments[0]; navigator.clipboard.readText().then(done, e => done("error " + e));')
+        self.assertEqual(copied, self.script('return location.href'))
+        self.assertTrue(copied.endswith('#' + render('click 1009\nscroll 1000 SB_THUMBTRACK 12\n',
+                                                     'link')['link'].decode().strip()))
+
+    def test_without_the_clipboard_the_address_is_shown_selected(self):
+        origin = self.base.rstrip('/')
+        self.driver.execute_cdp_cmd('Browser.setPermission', {
+            'origin': origin, 'permission': {'name': 'clipboard-write'}, 'setting': 'denied'})
+        try:
+            self.press_element(self.element('#pose-tools .pose-copy'))
+            self.wait(lambda: self.script('return !document.querySelector(".pose-address").hidden'),
+                      'the address field')
+            field = self.script('const f = document.querySelector(".pose-address");'
+                                'return [f.value, f.selectionStart, f.selectionEnd, document.activeElement === f];')
+            href = self.script('return location.href')
+            self.assertEqual(field, [href, 0, len(href), True])
+            self.assertRegex(self.status(), 'No se pudo copiar')
+        finally:
+            self.driver.execute_cdp_cmd('Browser.resetPermissions', {})
+
+
 class LaboratorioTest(BrowserCase):
     def test_page_and_its_pictures(self):
         self.driver.get(self.base + 'laboratorio/')

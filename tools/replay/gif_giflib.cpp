@@ -44,8 +44,8 @@ struct GifAnimation::Encoder {
       return Fail("screen", gif->Error);
     }
     // NETSCAPE2.0, loop count 0: the animation runs forever.
-    static const GifByteType kApplication[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.',
-                                               '0'};
+    static const GifByteType kApplication[] = {'N', 'E', 'T', 'S', 'C', 'A',
+                                               'P', 'E', '2', '.', '0'};
     static const GifByteType kLoopForever[] = {1, 0, 0};
     if (EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
         EGifPutExtensionBlock(gif, sizeof kApplication, kApplication) == GIF_ERROR ||

@@ -55,8 +55,8 @@ Json SectionJson(const Polytope& polytope, int32_t cutOffset) {
 // One line per member, and one per row of a table (vertices, points, entries),
 // which keeps the file short enough to read and diff.
 void WriteValue(const Json& value, const std::string& indent, std::string& out) {
-  const bool table = value.is_array() && !value.empty() &&
-                     (value.front().is_array() || value.front().is_object());
+  const bool table =
+      value.is_array() && !value.empty() && (value.front().is_array() || value.front().is_object());
   if (value.is_object() && !value.empty()) {
     out += "{\n";
     size_t i = 0;
@@ -203,7 +203,8 @@ class StateReader {
       const auto polytope = std::make_unique<Polytope>();
       BuildHypercube(*polytope);
       for (int i = 0; i < kSavedVertexCount; ++i) polytope->vertices[i] = state_.vertices[i];
-      if (nlohmann::json::parse(SectionJson(*polytope, state_.cutOffset).dump()) != root["section"]) {
+      if (nlohmann::json::parse(SectionJson(*polytope, state_.cutOffset).dump()) !=
+          root["section"]) {
         return StateFault{"section",
                           Tr("differs from the section of the vertices by cutOffset (it is "
                              "derived from them; leave it out to start from the other fields)")};
@@ -253,7 +254,8 @@ std::optional<StateFault> StateFromJson(std::string_view text, SavedState& state
     root = nlohmann::json::parse(text);
   } catch (const nlohmann::json::exception& e) {  // a syntax error, or a number beyond doubles
     std::string what = e.what();
-    if (const size_t end = what.find("] "); what.rfind("[json.exception", 0) == 0 && end != std::string::npos) {
+    if (const size_t end = what.find("] ");
+        what.rfind("[json.exception", 0) == 0 && end != std::string::npos) {
       what = what.substr(end + 2);
     }
     return StateFault{Tr("(the file)"), Say("is not JSON: {1}", {Printable(what, 200)})};

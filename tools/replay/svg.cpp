@@ -65,8 +65,8 @@ std::string FrameToSvg(const Viewer& viewer) {
   const std::string size = std::to_string(kFrameSize);
   std::string svg =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + size + "\" height=\"" + size +
-      "\" viewBox=\"0 0 " + size + " " + size + "\">\n";
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
+      size + "\" height=\"" + size + "\" viewBox=\"0 0 " + size + " " + size + "\">\n";
   // The square's outline runs along its outermost pixels, as the frame draws it.
   svg += "<rect x=\"0.5\" y=\"0.5\" width=\"" + std::to_string(kFrameSize - 1) + "\" height=\"" +
          std::to_string(kFrameSize - 1) + "\" fill=\"" + Hex(kDarkGrey) + "\" stroke=\"" +
@@ -74,9 +74,9 @@ std::string FrameToSvg(const Viewer& viewer) {
   // Pixel coordinates name pixels; their centres lie half a unit in.
   svg += "<g transform=\"translate(0.5 0.5)\" stroke-width=\"1\" stroke-linecap=\"round\">\n";
   for (const Segment& s : frame.segments) {
-    svg += "<line x1=\"" + std::to_string(s.x0) + "\" y1=\"" + std::to_string(s.y0) +
-           "\" x2=\"" + std::to_string(s.x1) + "\" y2=\"" + std::to_string(s.y1) +
-           "\" stroke=\"" + Hex(s.colour) + "\"/>\n";
+    svg += "<line x1=\"" + std::to_string(s.x0) + "\" y1=\"" + std::to_string(s.y0) + "\" x2=\"" +
+           std::to_string(s.x1) + "\" y2=\"" + std::to_string(s.y1) + "\" stroke=\"" +
+           Hex(s.colour) + "\"/>\n";
   }
   svg += "</g>\n</svg>\n";
   return svg;
