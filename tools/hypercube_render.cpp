@@ -6,7 +6,9 @@
 // changed); 2 bad command line or bad events file (nothing is written then).
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <csignal>
+#include <iterator>
 
 #include <iostream>
 #include <string>
@@ -175,16 +177,20 @@ int main(int argc, char** argv) {
     CLI::Option* given;
     const std::string& path;
   };
-  const Named inputs[] = {{"--start", startOption, startPath}, {"--events", eventsOption, eventsPath}};
-  const Named outputNames[] = {{"--png", pngOption, pngPath},     {"--state", stateOption, statePath},
-                               {"--svg", svgOption, svgPath},     {"--gif", gifOption, gifPath},
+  const Named inputs[] = {{"--start", startOption, startPath},
+                          {"--events", eventsOption, eventsPath}};
+  const Named outputNames[] = {{"--png", pngOption, pngPath},
+                               {"--state", stateOption, statePath},
+                               {"--svg", svgOption, svgPath},
+                               {"--gif", gifOption, gifPath},
                                {"--link", linkOption, linkPath}};
-  for (const auto& named : {inputs[0], inputs[1], outputNames[0], outputNames[1], outputNames[2],
-                            outputNames[3], outputNames[4]}) {
-    if (named.given->count() > 0 && named.path.empty()) {
-      std::cerr << "hypercube-render: " << Tr("a FILE must not be empty") << "\n" << Tr(kUsage);
-      return kExitBadInput;
-    }
+  const auto givenEmpty = [](const Named& named) {
+    return named.given->count() > 0 && named.path.empty();
+  };
+  if (std::any_of(std::begin(inputs), std::end(inputs), givenEmpty) ||
+      std::any_of(std::begin(outputNames), std::end(outputNames), givenEmpty)) {
+    std::cerr << "hypercube-render: " << Tr("a FILE must not be empty") << "\n" << Tr(kUsage);
+    return kExitBadInput;
   }
   const bool wantStart = startOption->count() > 0;
   const bool wantEvents = eventsOption->count() > 0;
@@ -233,9 +239,9 @@ int main(int argc, char** argv) {
   for (const Named* input : {static_cast<const Named*>(nullptr), &inputs[0], &inputs[1]}) {
     if (input != nullptr && input->given->count() == 0) continue;
     const std::optional<replay::NamedFile> file =
-        input == nullptr ? std::nullopt
-                         : std::optional<replay::NamedFile>(
-                               replay::NamedFile{input->option, input->path});
+        input == nullptr
+            ? std::nullopt
+            : std::optional<replay::NamedFile>(replay::NamedFile{input->option, input->path});
     if (const std::optional<std::string> clash = replay::FindSameFile(file, outputs)) {
       std::cerr << "hypercube-render: " << *clash << "\n" << Tr(kUsage);
       return kExitBadInput;
