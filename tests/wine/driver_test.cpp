@@ -842,11 +842,13 @@ TEST(Dialogs, InstructionsBreakTheHelpTextAtSpacesOnlyAndShowTheAddressWhole) {
   GetClientRect(text, &shownBox);
   ASSERT_EQ(shownBox.right, box.right);
   ASSERT_EQ(shownBox.bottom, box.bottom);
-  // The reference below the viewer's dialog, where nothing covers it.
+  // The reference below the viewer's dialog, where nothing covers it, shown
+  // without taking the activation from the viewer (the later tests' input
+  // goes to the active window).
   RECT dialogRect{};
   GetWindowRect(dialog, &dialogRect);
   SetWindowPos(reference, HWND_TOP, dialogRect.left, dialogRect.bottom + 8, 0, 0,
-               SWP_NOSIZE | SWP_SHOWWINDOW);
+               SWP_NOSIZE | SWP_SHOWWINDOW | SWP_NOACTIVATE);
   RedrawWindow(reference, nullptr, nullptr,
                RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
   // Read through the dialogs: another process's child window gives no pixels.
