@@ -38,6 +38,9 @@ struct Registry {
   // Wheel delta each scroll bar has been given and not yet turned into a
   // line, in the units of WM_MOUSEWHEEL (WHEEL_DELTA a notch).
   std::map<HWND, int> wheelDelta;
+  // The static control's own window procedure of each text that the backend
+  // lays out itself (WrapStaticText below).
+  std::map<HWND, WNDPROC> staticProc;
 };
 
 Registry& Windows() {
@@ -146,6 +149,196 @@ bool TurnBarUnderPointer(HWND dialog, WPARAM wParam, LPARAM lParam) {
   return true;
 }
 
+// A static text's lines, by the rule of Windows' own static control: a line
+// breaks at spaces (which go at the break) and at line feeds only, never
+// after "/" or "-" as Wine's text layout also does, so an address or a name
+// with hyphens stays whole where it fits. A word wider than the whole line
+// starts a line of its own and is broken before the last single "/" that
+// keeps the part within the width (the next line then begins with the slash
+// and cannot be read as a word of its own), or else where it overflows.
+// `fits` tells whether a line's text fits the width.
+template <typename Fits>
+std::vector<std::string> WrapStaticText(const std::string& text, const Fits& fits) {
+  std::vector<std::string> lines;
+  std::string rest;
+  for (const char c : text)
+    if (c != '\r') rest += c;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t end = rest.find('\n', start);
+    const std::string paragraph =
+        rest.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    std::string line;
+    bool hasWord = false;
+    std::size_t at = 0;
+    while (at < paragraph.size()) {
+      std::size_t wordStart = at;
+      while (wordStart < paragraph.size() && paragraph[wordStart] == ' ') ++wordStart;
+      std::size_t wordEnd = wordStart;
+      while (wordEnd < paragraph.size() && paragraph[wordEnd] != ' ') ++wordEnd;
+      const std::string spaces = paragraph.substr(at, wordStart - at);
+      std::string word = paragraph.substr(wordStart, wordEnd - wordStart);
+      at = wordEnd;
+      if (word.empty()) {
+        line += spaces;  // spaces that end the paragraph stay on its line
+        break;
+      }
+      if (fits(line + spaces + word)) {
+        line += spaces + word;
+        hasWord = true;
+        continue;
+      }
+      if (hasWord) {
+        lines.push_back(line);  // the spaces at the break go
+        line.clear();
+      } else {
+        line += spaces;  // a paragraph's indent stays
+      }
+      while (!fits(line + word)) {
+        std::size_t fit = 0;
+        while (fit < word.size() && fits(line + word.substr(0, fit + 1))) ++fit;
+        // An "&" and the letter after it ("&&" is one "&" on the screen, "&x"
+        // an underlined x) stay together.
+        std::size_t whole = 0;
+        while (whole < fit) whole += word[whole] == '&' && whole + 1 < word.size() ? 2 : 1;
+        if (whole > fit && fit > 1) --fit;
+        std::size_t cut = fit;
+        for (std::size_t i = fit; i > 0; --i) {
+          const bool single =
+              word[i] == '/' && word[i - 1] != '/' && (i + 1 >= word.size() || word[i + 1] != '/');
+          if (single) {
+            cut = i;
+            break;
+          }
+        }
+        if (cut == 0 && line.empty()) cut = 1;  // at least one letter a line
+        if (cut >= word.size()) break;          // that letter alone is wider than the line
+        lines.push_back(line + word.substr(0, cut));
+        line.clear();
+        word = word.substr(cut);
+      }
+      line += word;
+      hasWord = true;
+    }
+    lines.push_back(line);
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return lines;
+}
+
+// Paints a static text control as the control itself does (its parent's
+// colours and brush, its font, grey when disabled), with the lines of
+// WrapStaticText.
+void PaintStaticText(HWND control, HDC dc) {
+  RECT rect;
+  GetClientRect(control, &rect);
+  const LONG style = GetWindowLongA(control, GWL_STYLE);
+  UINT format = DT_EXPANDTABS;
+  switch (style & SS_TYPEMASK) {
+    case SS_CENTER:
+      format |= DT_CENTER;
+      break;
+    case SS_RIGHT:
+      format |= DT_RIGHT;
+      break;
+    default:
+      format |= DT_LEFT;
+      break;
+  }
+  if ((GetWindowLongA(control, GWL_EXSTYLE) & WS_EX_RIGHT) != 0)
+    format = (format & ~(DT_LEFT | DT_CENTER)) | DT_RIGHT;
+  if ((style & SS_NOPREFIX) != 0) format |= DT_NOPREFIX;
+  HWND parent = GetParent(control);
+  if (parent == nullptr) parent = control;
+  auto brush = reinterpret_cast<HBRUSH>(SendMessageA(
+      parent, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control)));
+  if (brush == nullptr) {
+    brush = reinterpret_cast<HBRUSH>(DefWindowProcA(parent, WM_CTLCOLORSTATIC,
+                                                    reinterpret_cast<WPARAM>(dc),
+                                                    reinterpret_cast<LPARAM>(control)));
+  }
+  auto font = reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0));
+  HGDIOBJ oldFont = font != nullptr ? SelectObject(dc, font) : nullptr;
+  FillRect(dc, &rect, brush);
+  if (!IsWindowEnabled(control)) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+  const int length = GetWindowTextLengthA(control);
+  std::string text(static_cast<size_t>(length > 0 ? length : 0) + 1, '\0');
+  const int got = GetWindowTextA(control, text.data(), static_cast<int>(text.size()));
+  text.resize(static_cast<size_t>(got > 0 ? got : 0));
+  const LONG width = rect.right - rect.left;
+  const UINT measure = DT_CALCRECT | DT_SINGLELINE | DT_EXPANDTABS | (format & DT_NOPREFIX);
+  const auto fits = [&](const std::string& line) {
+    RECT r{0, 0, width, 0};
+    DrawTextA(dc, line.data(), static_cast<int>(line.size()), &r, measure);
+    return r.right - r.left <= width;
+  };
+  // The lines joined by line feeds, which the text drawn without
+  // DT_WORDBREAK breaks at and nowhere else.
+  std::string shown;
+  for (const std::string& line : WrapStaticText(text, fits)) shown += line + '\n';
+  if (!shown.empty()) shown.pop_back();
+  DrawTextA(dc, shown.data(), static_cast<int>(shown.size()), &rect, format);
+  if (oldFont != nullptr) SelectObject(dc, oldFont);
+}
+
+// The window procedure of the static texts that wrap: their painting is
+// PaintStaticText's, the rest the control's own.
+LRESULT CALLBACK StaticTextProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  Registry& r = Windows();
+  auto found = r.staticProc.find(hwnd);
+  if (found == r.staticProc.end()) return DefWindowProcA(hwnd, message, wParam, lParam);
+  const WNDPROC proc = found->second;
+  switch (message) {
+    case WM_PAINT: {
+      if (wParam != 0) {
+        PaintStaticText(hwnd, reinterpret_cast<HDC>(wParam));
+        return 0;
+      }
+      PAINTSTRUCT paint;
+      HDC dc = BeginPaint(hwnd, &paint);
+      PaintStaticText(hwnd, dc);
+      EndPaint(hwnd, &paint);
+      return 0;
+    }
+    case WM_PRINTCLIENT:
+      PaintStaticText(hwnd, reinterpret_cast<HDC>(wParam));
+      return 0;
+    case WM_SETTEXT:
+    case WM_ENABLE: {
+      // The control repaints itself at once here, by its own layout; the
+      // repaint that follows is ours.
+      const LRESULT result = CallWindowProcA(proc, hwnd, message, wParam, lParam);
+      RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+      return result;
+    }
+    case WM_NCDESTROY:
+      SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(proc));
+      r.staticProc.erase(found);
+      return CallWindowProcA(proc, hwnd, message, wParam, lParam);
+    default:
+      return CallWindowProcA(proc, hwnd, message, wParam, lParam);
+  }
+}
+
+// Gives the dialog's wrapping static texts (left, centred or right aligned,
+// with no ellipsis or single-line style) the layout of StaticTextProc.
+BOOL CALLBACK TakeOverStaticText(HWND child, LPARAM) {
+  char name[16] = {};
+  if (GetClassNameA(child, name, sizeof name) == 0 || lstrcmpiA(name, "Static") != 0) return TRUE;
+  const LONG style = GetWindowLongA(child, GWL_STYLE);
+  const LONG type = style & SS_TYPEMASK;
+  if (type != SS_LEFT && type != SS_CENTER && type != SS_RIGHT) return TRUE;
+  if ((style &
+       (SS_CENTERIMAGE | SS_ENDELLIPSIS | SS_PATHELLIPSIS | SS_WORDELLIPSIS | SS_EDITCONTROL)) != 0)
+    return TRUE;
+  Registry& r = Windows();
+  if (r.staticProc.count(child) != 0) return TRUE;
+  r.staticProc[child] = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrA(child, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&StaticTextProc)));
+  return TRUE;
+}
+
 // Every message of a running dialog enters its object here; what the message
 // map leaves goes on to the dialog manager through CWnd::DefWindowProc.
 LRESULT CALLBACK DialogWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -176,6 +369,7 @@ INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM, LPARAM lParam) {
   r.attached[hwnd] = dialog;
   r.superProc[hwnd] = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DialogWindowProc)));
+  EnumChildWindows(hwnd, &TakeOverStaticText, 0);
   return dialog->OnInitDialog();
 }
 

@@ -11,12 +11,15 @@
 #include <vector>
 
 #include "platform/framework.h"
+#include "tests/wine/window_pixels.h"
 
 namespace {
 
 constexpr UINT kTestDialog = 4000;
 constexpr UINT kInnerDialog = 4001;
 constexpr UINT kTestString = 4002;
+constexpr UINT kTextDialog = 4005;
+constexpr int kText = 800;
 constexpr int kBoundBar = 500;
 constexpr int kLooseBar = 501;
 constexpr int kButton = 600;
@@ -215,6 +218,89 @@ TEST(Routing, DefaultInsidePaintHasPaintedBeforeTheHandlerGoesOn) {
   ASSERT_EQ(dlg.DoModal(), IDOK);
   EXPECT_FALSE(stillInvalid) << "Default() validated the update region at once";
   EXPECT_EQ(framePixel, RGB(64, 64, 64)) << "the dark grey fill inside the border";
+}
+
+struct WrapCase {
+  const char* name;
+  const char* text;
+  const char* widthOf;  // the control is as wide as this text
+  std::vector<std::string> lines;
+};
+
+// A static text of a dialog breaks its lines at spaces only, as Windows lays
+// it out (Wine's own layout also breaks after "/" and "-"): each case must
+// show the pixels of a plain static text given the expected lines.
+TEST(Controls, StaticTextBreaksAtSpacesAndALongWordBeforeASlash) {
+  const std::vector<WrapCase> cases = {
+      {"a hyphenated name stays whole",
+       "uno hypercube-1.0-windows",
+       "hypercube-1.0-windows",
+       {"uno", "hypercube-1.0-windows"}},
+      {"an address stays whole",
+       "ver en file:///C:/aa/bb.html",
+       "file:///C:/aa/bb.html",
+       {"ver en", "file:///C:/aa/bb.html"}},
+      {"the spaces at a break hang past the edge",
+       "una frase corta",
+       "una frase",
+       {"una frase", "corta"}},
+      {"an address wider than the line breaks before a slash",
+       "ver en file:///C:/aaaa/bbbb/cccc/dddd/eeee.html y",
+       "file:///C:/aaaa/bbbb/cccc/dd",
+       {"ver en", "file:///C:/aaaa/bbbb/cccc", "/dddd/eeee.html y"}},
+      {"a word with no slash breaks where it overflows",
+       "ab 0123456789abcdef",
+       "0123456789",
+       {"ab", "0123456789", "abcdef"}},
+      {"an indent stays and a line feed breaks", "  uno\ndos", "  uno dos", {"  uno", "dos"}},
+  };
+  std::vector<std::string> failures;
+  TestDlg dlg([](TestDlg&) {}, kTextDialog);
+  dlg.onPaint = [&](TestDlg& d) {
+    HWND text = GetDlgItem(d.m_hWnd, kText);
+    ASSERT_NE(text, nullptr);
+    const auto font = reinterpret_cast<HFONT>(SendMessageA(text, WM_GETFONT, 0, 0));
+    HWND plain = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE | SS_LEFT, 0, 0, 10, 10,
+                                 d.m_hWnd, nullptr, GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(plain, nullptr);
+    SendMessageA(plain, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    HDC dc = GetDC(text);
+    HGDIOBJ kept = SelectObject(dc, font);
+    const auto widthOf = [dc](const std::string& s) {
+      SIZE size{};
+      GetTextExtentPoint32A(dc, s.data(), static_cast<int>(s.size()), &size);
+      return static_cast<int>(size.cx);
+    };
+    TEXTMETRICA metrics{};
+    GetTextMetricsA(dc, &metrics);
+    for (const WrapCase& c : cases) {
+      const int width = widthOf(c.widthOf);
+      const int height = 4 * metrics.tmHeight;
+      std::string joined;
+      for (const std::string& line : c.lines) {
+        EXPECT_LE(widthOf(line), width)
+            << c.name << ": the expected line \"" << line << "\" must fit";
+        joined += line + "\n";
+      }
+      joined.pop_back();
+      SetWindowPos(text, nullptr, 4, 4, width, height, SWP_NOZORDER);
+      SetWindowPos(plain, nullptr, 4, 8 + height, width, height, SWP_NOZORDER);
+      SetWindowTextA(text, c.text);
+      SetWindowTextA(plain, joined.c_str());
+      EXPECT_EQ(GetWindowTextLengthA(text), static_cast<int>(std::string(c.text).size()))
+          << c.name << ": the text itself stays as it is";
+      for (HWND control : {text, plain})
+        RedrawWindow(control, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+      if (ReadWindowPixels(d.m_hWnd, 4, 4, width, height) !=
+          ReadWindowPixels(d.m_hWnd, 4, 8 + height, width, height))
+        failures.push_back(c.name);
+    }
+    SelectObject(dc, kept);
+    ReleaseDC(text, dc);
+    d.EndDialog(IDOK);
+  };
+  ASSERT_EQ(dlg.DoModal(), IDOK);
+  for (const std::string& name : failures) ADD_FAILURE() << "shown otherwise: " << name;
 }
 
 TEST(Strings, LoadStringGivesWindows1252AndFailsCleanly) {

@@ -24,6 +24,7 @@
 #include "res/settings.h"
 #include "tests/fixtures/instructions.h"
 #include "tests/wine/viewer_process.h"
+#include "tests/wine/window_pixels.h"
 
 namespace driver {
 namespace {
@@ -751,6 +752,151 @@ TEST(Dialogs, InstructionsShowTheHelpTextToTheCharacterEachTime) {
   // The dialog covered the square; the ordinary paint of the uncovered part
   // draws the frame again.
   ExpectFrame(viewer, "initial");
+}
+
+// The help text's lines as a static text of `width` pixels lays them out in
+// `dc`'s font: broken at spaces (which go at the break) and line feeds only.
+// Each word here is narrower than the line.
+std::vector<std::string> LinesBrokenAtSpaces(HDC dc, const std::string& text, int width) {
+  const auto widthOf = [dc](const std::string& line) {
+    SIZE size{};
+    GetTextExtentPoint32A(dc, line.data(), static_cast<int>(line.size()), &size);
+    return static_cast<int>(size.cx);
+  };
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (true) {
+    const size_t end = text.find('\n', start);
+    const std::string paragraph =
+        text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    std::string line;
+    size_t at = 0;
+    while (at < paragraph.size()) {
+      size_t wordStart = paragraph.find_first_not_of(' ', at);
+      if (wordStart == std::string::npos) wordStart = paragraph.size();
+      size_t wordEnd = paragraph.find(' ', wordStart);
+      if (wordEnd == std::string::npos) wordEnd = paragraph.size();
+      const std::string spaces = paragraph.substr(at, wordStart - at);
+      const std::string word = paragraph.substr(wordStart, wordEnd - wordStart);
+      at = wordEnd;
+      if (line.find_first_not_of(' ') != std::string::npos &&
+          widthOf(line + spaces + word) > width) {
+        lines.push_back(line);
+        line = word;
+      } else {
+        line += spaces + word;
+      }
+    }
+    lines.push_back(line);
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return lines;
+}
+
+INT_PTR CALLBACK NotHandled(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+
+// The help text breaks at spaces only, as Windows lays out a static text, so
+// the Laboratorio page's address, which fits the width, shows whole on one
+// line. The reference is the same dialog made here from hypercube.exe's own
+// template, its text given the lines broken at spaces: the two texts must
+// show the same pixels.
+TEST(Dialogs, InstructionsBreakTheHelpTextAtSpacesOnlyAndShowTheAddressWhole) {
+  const std::string expected = ExpectedHelpText();
+  ASSERT_FALSE(expected.empty());
+  HMODULE exe = LoadLibraryExA(Config().exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(exe, nullptr) << "cannot read the resources of " << Config().exe;
+  HWND reference =
+      CreateDialogParamA(exe, MAKEINTRESOURCEA(IDD_INSTRUCCIONES), nullptr, &NotHandled, 0);
+  ASSERT_NE(reference, nullptr);
+  HWND referenceText = GetDlgItem(reference, IDC_TEXTO);
+  ASSERT_NE(referenceText, nullptr);
+  RECT box{};
+  GetClientRect(referenceText, &box);
+  HDC dc = GetDC(referenceText);
+  HGDIOBJ kept =
+      SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(referenceText, WM_GETFONT, 0, 0)));
+  const std::vector<std::string> lines = LinesBrokenAtSpaces(dc, expected, box.right);
+  SelectObject(dc, kept);
+  ReleaseDC(referenceText, dc);
+  const std::string address = ExpectedHelpAddress();
+  ASSERT_TRUE(
+      std::any_of(lines.begin(), lines.end(),
+                  [&](const std::string& line) { return line.find(address) != std::string::npos; }))
+      << "the address " << address << " is too wide for this test's line";
+  std::string broken;
+  for (const std::string& line : lines) broken += line + "\n";
+  broken.pop_back();
+  SetWindowTextA(referenceText, broken.c_str());
+
+  ViewerProcess viewer;
+  ASSERT_TRUE(viewer.ok()) << viewer.error();
+  ASSERT_TRUE(viewer.Post(WM_COMMAND, MAKEWPARAM(IDC_INSTRUCCIONES, BN_CLICKED),
+                          reinterpret_cast<LPARAM>(viewer.Control(IDC_INSTRUCCIONES))));
+  HWND dialog = viewer.WaitForDialog("INSTRUCCIONES");
+  ASSERT_NE(dialog, nullptr) << "no dialog captioned INSTRUCCIONES";
+  HWND text = GetDlgItem(dialog, IDC_TEXTO);
+  ASSERT_NE(text, nullptr);
+  RECT shownBox{};
+  GetClientRect(text, &shownBox);
+  ASSERT_EQ(shownBox.right, box.right);
+  ASSERT_EQ(shownBox.bottom, box.bottom);
+  // The reference below the viewer's dialog, where nothing covers it, shown
+  // without taking the activation from the viewer (the later tests' input
+  // goes to the active window).
+  RECT dialogRect{};
+  GetWindowRect(dialog, &dialogRect);
+  SetWindowPos(reference, HWND_TOP, dialogRect.left, dialogRect.bottom + 8, 0, 0,
+               SWP_NOSIZE | SWP_SHOWWINDOW | SWP_NOACTIVATE);
+  RedrawWindow(reference, nullptr, nullptr,
+               RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  // Read through the dialogs: another process's child window gives no pixels.
+  POINT shownAt{0, 0}, wantedAt{0, 0};
+  MapWindowPoints(text, dialog, &shownAt, 1);
+  MapWindowPoints(referenceText, reference, &wantedAt, 1);
+  // Both painted: read until they agree, or for as long as a frame is waited for.
+  std::vector<uint32_t> shown, wanted;
+  const DWORD start = GetTickCount();
+  do {
+    for (MSG message; PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE);) DispatchMessageA(&message);
+    ASSERT_TRUE(viewer.Send(WM_NULL, 0, 0));
+    shown = ReadWindowPixels(dialog, shownAt.x, shownAt.y, box.right, box.bottom);
+    wanted = ReadWindowPixels(reference, wantedAt.x, wantedAt.y, box.right, box.bottom);
+    if (shown == wanted) break;
+    Sleep(20);
+  } while (GetTickCount() - start < 8000);
+  std::vector<int> rows;
+  for (int y = 0; y < box.bottom; ++y) {
+    const auto row = static_cast<size_t>(y) * box.right;
+    if (!std::equal(shown.begin() + row, shown.begin() + row + box.right, wanted.begin() + row))
+      rows.push_back(y);
+  }
+  if (!rows.empty()) {
+    // The text shown above the reference, to look at.
+    const std::string out = Config().scratch + "\\instructions-text.out.ppm";
+    if (FILE* f = std::fopen(out.c_str(), "wb")) {
+      std::fprintf(f, "P6\n%ld %ld\n255\n", box.right, 2 * box.bottom);
+      for (const std::vector<uint32_t>* pixels : {&shown, &wanted}) {
+        for (const uint32_t p : *pixels) {
+          const unsigned char rgb[3] = {static_cast<unsigned char>(p >> 16),
+                                        static_cast<unsigned char>(p >> 8),
+                                        static_cast<unsigned char>(p)};
+          std::fwrite(rgb, 1, 3, f);
+        }
+      }
+      std::fclose(f);
+    }
+  }
+  EXPECT_TRUE(rows.empty()) << rows.size()
+                            << " pixel rows differ from the text broken at spaces, the first "
+                            << (rows.empty() ? -1 : rows.front())
+                            << " (both in instructions-text.out.ppm); the lines broken at spaces:\n"
+                            << broken;
+  EXPECT_EQ(LongWindowText(text), expected) << "the text itself stays as it is";
+  PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  EXPECT_TRUE(viewer.WaitGone(dialog));
+  DestroyWindow(reference);
+  FreeLibrary(exe);
 }
 
 // ---------------------------------------------------------------------------
