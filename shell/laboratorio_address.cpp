@@ -56,15 +56,15 @@ std::string WindowsAddress(const std::string& programFile) {
 
 }  // namespace
 
-std::string LaboratorioAddress(const std::string& programFile, ProgramPaths paths) {
-  if (HYPERCUBE_HOME_URL[0] != '\0') return HYPERCUBE_HOME_URL;
+std::string LaboratorioAddress(const std::string& programFile, ProgramPaths paths, const std::string& homeUrl) {
+  if (!homeUrl.empty()) return homeUrl;
   return paths == ProgramPaths::kWindows ? WindowsAddress(programFile) : PosixAddress(programFile);
 }
 
 std::string LaboratorioAddress() {
 #ifdef _WIN32
-  return LaboratorioAddress(AfxGetProgramFile(), ProgramPaths::kWindows);
+  return LaboratorioAddress(AfxGetProgramFile(), ProgramPaths::kWindows, HYPERCUBE_HOME_URL);
 #else
-  return LaboratorioAddress(AfxGetProgramFile(), ProgramPaths::kPosix);
+  return LaboratorioAddress(AfxGetProgramFile(), ProgramPaths::kPosix, HYPERCUBE_HOME_URL);
 #endif
 }

@@ -971,13 +971,14 @@ TEST_F(NoneShell, InputStepsFocusAndFramesAsOnEveryBackend) {
 // The help text's address for a program started from a given file.
 
 TEST(LaboratorioAddress, ConfiguredAddressIsNamedAsItIs) {
-  if (HYPERCUBE_HOME_URL[0] == '\0') GTEST_SKIP() << "no home address configured";
-  EXPECT_EQ(LaboratorioAddress("/opt/hc/bin/hypercube", ProgramPaths::kPosix), HYPERCUBE_HOME_URL);
-  EXPECT_EQ(LaboratorioAddress("C:\\hc\\hypercube.exe", ProgramPaths::kWindows), HYPERCUBE_HOME_URL);
+  // Named as configured, even where a page lies beside the program.
+  const std::string home = "https://hipercubo.example.net/a b/laboratorio/?x=1&y=2#z";
+  EXPECT_EQ(LaboratorioAddress("/opt/hc/bin/hypercube", ProgramPaths::kPosix, home), home);
+  EXPECT_EQ(LaboratorioAddress(AfxGetProgramFile(), ProgramPaths::kPosix, home), home);
+  EXPECT_EQ(LaboratorioAddress("C:\\hc\\hypercube.exe", ProgramPaths::kWindows, home), home);
 }
 
 TEST(LaboratorioAddress, ThePageBesideTheProgramWhereverItWasStarted) {
-  if (HYPERCUBE_HOME_URL[0] != '\0') GTEST_SKIP() << "a home address is configured";
   if (std::string(HYPERCUBE_LABORATORIO_FROM_PROGRAM) != "../share/hypercube/laboratorio/index.html")
     GTEST_SKIP() << "not the default installation layout";
   namespace fs = std::filesystem;
@@ -1017,7 +1018,7 @@ TEST(LaboratorioAddress, ThePageBesideTheProgramWhereverItWasStarted) {
       std::ofstream(page) << "<!DOCTYPE html>";
       fs::create_directories(fs::path(row.prefix) / "bin");
     }
-    EXPECT_EQ(LaboratorioAddress(row.program, row.paths), row.expected);
+    EXPECT_EQ(LaboratorioAddress(row.program, row.paths, ""), row.expected);
   }
   fs::remove_all(scratch);
 }
