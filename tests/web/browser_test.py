@@ -10,6 +10,7 @@ without the test hook), WEB_TEST_OUT (where
 mismatching frames are written; default a temporary folder)."""
 import base64
 import functools
+import hashlib
 import os
 import re
 import shutil
@@ -1769,21 +1770,30 @@ class UpdateTest(ServiceWorkerCase):
         self.worker_ready()
         old_names = self.cache_names()
         self.assertEqual(len(old_names), 1)
-        # The next release: another version, another page and program.
+        self.visit_laboratorio()
+        self.wait_laboratorio_kept()
+        # The next release: another version, another page, program and
+        # Laboratorio page (whose digest its worker names).
         with open(os.path.join(self.folder, 'sw.js')) as f:
             worker = f.read()
         version = re.search(r"const VERSION = '([^']*)'", worker).group(1)
         worker = worker.replace("const VERSION = '%s'" % version, "const VERSION = '%s.1'" % version)
         worker = re.sub(r"(const CACHE = 'hipercubo-' \+ VERSION \+ '-)[0-9a-f]+'", r"\g<1>00000000000000ff'", worker)
-        with open(os.path.join(self.folder, 'sw.js'), 'w') as f:
-            f.write(worker)
-        for name, marker in (('index.html', '<!-- next release -->\n'), ('hypercube.js', '\n// next release\n')):
+        changed = (('index.html', '<!-- next release -->\n'), ('hypercube.js', '\n// next release\n'),
+                   ('laboratorio/index.html', '<!-- next release -->\n'))
+        for name, marker in changed:
             with open(os.path.join(self.folder, name), 'a') as f:
                 f.write(marker)
+        with open(os.path.join(self.folder, 'laboratorio', 'index.html'), 'rb') as f:
+            digest = 'sha256-' + base64.b64encode(hashlib.sha256(f.read()).digest()).decode()
+        worker, count = re.subn(r'(\["laboratorio/index\.html", ")sha256-[^"]*"', r'\g<1>%s"' % digest, worker)
+        self.assertEqual(count, 1)
+        with open(os.path.join(self.folder, 'sw.js'), 'w') as f:
+            f.write(worker)
         # Later than the first release by more than the second that an HTTP
         # date tells apart, so that no revalidation answers "not modified".
         later = time.time() + 60
-        for name in ('sw.js', 'index.html', 'hypercube.js'):
+        for name in ['sw.js'] + [name for name, _ in changed]:
             os.utime(os.path.join(self.folder, name), (later, later))
         # A later visit finds the new worker (the browser looks on each visit,
         # a few seconds apart at most), which installs and waits.
@@ -1793,10 +1803,14 @@ class UpdateTest(ServiceWorkerCase):
             self.visit()
             time.sleep(2)
         # Meanwhile the open page of the old release, its program and any file
-        # it asks for still come from the old cache, together.
+        # it asks for still come from the old cache, together, and so does the
+        # Laboratorio page.
         self.assertEqual(self.fetched(), [False, False])
         self.visit()
         self.assertEqual(self.fetched(), [False, False])
+        self.visit_laboratorio()
+        self.assertFalse(self.laboratorio_is_next())
+        self.assertLaboratorioWhole()
         # Once no page of the old release is open, the new one takes over.
         self.driver.get('about:blank')
         deadline = time.monotonic() + 20
@@ -1808,11 +1822,21 @@ class UpdateTest(ServiceWorkerCase):
             time.sleep(0.5)
         self.assertEqual(self.fetched(), [True, True])
         self.assertEqual(self.cache_names(), ['hipercubo-%s.1-00000000000000ff' % version])
+        # The new release's Laboratorio is kept on its first visit.
+        self.visit_laboratorio()
+        self.assertTrue(self.laboratorio_is_next())
+        self.wait_laboratorio_kept()
         # Offline, the new release comes whole from its cache.
         self.go_offline()
         self.visit()
         self.assertEqual(self.fetched(), [True, True])
         self.assertFrame(['paint'], 'the new release offline')
+        self.visit_laboratorio()
+        self.assertTrue(self.laboratorio_is_next())
+        self.assertLaboratorioWhole()
+
+    def laboratorio_is_next(self):
+        return self.script('return new XMLSerializer().serializeToString(document).includes("next release")')
 
     def waiting(self):
         return self.driver.execute_async_script(
