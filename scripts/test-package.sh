@@ -8,7 +8,8 @@
 #     lintian, desktop-file-validate and appstreamcli with nothing to say; its
 #     hypercube-render renders a scenario as the golden frame; its hypercube
 #     opens its window under Xvfb with hypercube-render's first frame;
-#   - the web site folder: every file kept by its service worker, no test hook;
+#   - the web site folder: every file named by its service worker (the
+#     Laboratorio's with its digest), no test hook;
 #   - the Windows zip: its files, its Laboratorio page as the package's,
 #     stripped programs, hypercube.exe under Wine
 #     showing its window, its first frame and the help text, and its
