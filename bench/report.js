@@ -155,10 +155,17 @@ timed('Web page: RenderFrame in WebAssembly', 'Web_RenderFrame');
 paired('Web page: scroll event to new canvas pixels', 'Web_ScrollToCanvas',
        {target: 3, kind: 'max', ratioOf: '× RenderFrame'});
 {
-  const site = run('Web_SiteWeightGzip');
-  const bytes = site ? site.bytes : undefined;
-  absolute('Web site: every file the service worker keeps, gzipped (font apart)', 'Web_SiteWeightGzip', bytes,
+  const install = run('Web_InstallWeightGzip');
+  const bytes = install ? install.bytes : undefined;
+  absolute('Web site: what the service worker\'s install fetches (the viewer, sw.js included), gzipped (font apart)',
+           'Web_InstallWeightGzip', bytes,
            bytes === undefined ? 'not measured' : `${(bytes / 1024).toFixed(1)} KB`, 400 * 1024, '≤ 400 KB');
+  // 1 MB as tests/install/check_page.py counts the page with all it loads: 1 000 000 bytes.
+  const laboratorio = run('Web_LaboratorioWeightGzip');
+  const labBytes = laboratorio ? laboratorio.bytes : undefined;
+  absolute('Laboratorio page: the files the service worker keeps on its first visit, gzipped',
+           'Web_LaboratorioWeightGzip', labBytes,
+           labBytes === undefined ? 'not measured' : `${(labBytes / 1024).toFixed(1)} KB`, 1e6, '≤ 1 MB');
   const phone = [
     ['Phone, CPU ÷ 4: first visit, navigation to first frame', 'Web_PhoneFirstFrame', 1e9, '≤ 1 s'],
     ['Phone, CPU ÷ 4: tap on an arrow to new canvas pixels', 'Web_PhoneTapToCanvas', 16e6, '≤ 16 ms'],

@@ -1,6 +1,7 @@
 """The browser figures of ./bench/run, in headless Chromium on this machine:
-the page's weight (.wasm + .js gzipped, the font apart, and the whole site
-that the service worker keeps), the first frame on the canvas after
+the page's weight (.wasm + .js gzipped, the font apart; what the service
+worker's install fetches, the viewer's files; and the Laboratorio's files,
+which the worker keeps on that page's first visit), the first frame on the canvas after
 navigation starts, and a scroll event (a real press on the XY bar's arrow) to
 the new pixels on the canvas, timed in the page in turns with RenderFrame in
 WebAssembly (bench/web/render_bench.cpp) in the same page; then on a phone
@@ -15,6 +16,7 @@ import gzip
 import http.server
 import json
 import os
+import re
 import shutil
 import statistics
 import sys
@@ -133,16 +135,27 @@ try:
     benchmarks.append(run('Web_ScrollToCanvas', statistics.median(latencies) * 1e6,
                           first_ns=statistics.median(latencies) * 1e6, ratio=statistics.median(ratios)))
 
-    # Every file the service worker keeps (the whole site), the font apart.
-    site_weight = 0
-    for folder, _, names in os.walk(site):
-        for name in names:
-            path = os.path.join(folder, name)
-            if os.path.relpath(path, site).startswith('fonts' + os.sep + 'LiberationSans'):
-                continue
-            with open(path, 'rb') as f:
-                site_weight += len(gzip.compress(f.read(), 9))
-    benchmarks.append(run('Web_SiteWeightGzip', 0, bytes=site_weight))
+    # The service worker's lists, as sw.js names them: what its install
+    # fetches (sw.js itself, then each address of the viewer's files, the font
+    # apart) and the Laboratorio's files (each fetched once), gzip -9 each.
+    with open(os.path.join(site, 'sw.js'), encoding='utf-8') as f:
+        worker = f.read()
+
+    def listed(name):
+        found = re.search(r'const %s = (\[.*?\n\]);' % name, worker, re.S)
+        if not found:
+            raise RuntimeError('sw.js has no list ' + name)
+        return json.loads(found.group(1))
+
+    def gzipped(address):
+        path = os.path.join(site, address + 'index.html' if address.endswith('/') else address)
+        with open(path, 'rb') as f:
+            return len(gzip.compress(f.read(), 9))
+
+    install = ['sw.js'] + [a for a in listed('VIEWER_FILES') if not a.startswith('fonts/LiberationSans')]
+    benchmarks.append(run('Web_InstallWeightGzip', 0, bytes=sum(gzipped(a) for a in install)))
+    laboratorio = [entry[0] for entry in listed('LABORATORIO_FILES')]
+    benchmarks.append(run('Web_LaboratorioWeightGzip', 0, bytes=sum(gzipped(a) for a in laboratorio)))
 
     # A phone: 390 x 844 CSS pixels at 3 device pixels each, touch, and the
     # CPU slowed 4 times.

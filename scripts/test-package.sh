@@ -8,7 +8,8 @@
 #     lintian, desktop-file-validate and appstreamcli with nothing to say; its
 #     hypercube-render renders a scenario as the golden frame; its hypercube
 #     opens its window under Xvfb with hypercube-render's first frame;
-#   - the web site folder: every file kept by its service worker, no test hook;
+#   - the web site folder: every file named by its service worker (the
+#     Laboratorio's with its digest), no test hook;
 #   - the Windows zip: its files, its Laboratorio page as the package's,
 #     stripped programs, hypercube.exe under Wine
 #     showing its window, its first frame and the help text, and its
@@ -38,8 +39,9 @@ zip="$out/hypercube-${version}-windows.zip"
 [[ -f "$deb" ]] || fail "no $deb"
 [[ -f "$zip" ]] || fail "no $zip"
 [[ -f "$out/hypercube-${version}-web/index.html" ]] || fail "no web site folder with an index.html"
-# The web site as shipped: its service worker keeps every file of it under this
-# version, and its program has no test hook (headless Chromium checks the same
+# The web site as shipped: its service worker names every file of it (the
+# viewer's to keep at install, the Laboratorio's on that page's first visit)
+# under this version, and its program has no test hook (headless Chromium checks the same
 # build settings in scripts/test-web.sh).
 web_site="$out/hypercube-${version}-web"
 for file in sw.js offline.js manifest.webmanifest icono-32.png icono-192.png icono-512.png; do
@@ -47,7 +49,16 @@ for file in sw.js offline.js manifest.webmanifest icono-32.png icono-192.png ico
 done
 grep -qF "const VERSION = '$version';" "$web_site/sw.js" || fail "the web site's sw.js is not of version $version"
 while IFS= read -r -d '' file; do
-  grep -qF "\"${file#"$web_site"/}\"" "$web_site/sw.js" || fail "the web site's sw.js does not keep ${file#"$web_site"/}"
+  name="${file#"$web_site"/}"
+  if [[ "$name" == laboratorio/* ]]; then
+    digest="sha256-$(python3 -c 'import base64, hashlib, sys
+print(base64.b64encode(hashlib.sha256(open(sys.argv[1], "rb").read()).digest()).decode())' "$file")"
+    grep -qF "[\"$name\", \"$digest\"" "$web_site/sw.js" ||
+      fail "the web site's sw.js does not keep $name with its digest $digest"
+  else
+    grep -qxF "  \"$name\"," "$web_site/sw.js" || grep -qxF "  \"$name\"" "$web_site/sw.js" ||
+      fail "the web site's sw.js does not keep $name at install"
+  fi
 done < <(find "$web_site" -type f ! -name sw.js -print0)
 ! grep -q 'globalThis.Module' "$web_site/hypercube.js" || fail "the web site's hypercube.js has the test hook"
 scratch="$out/check"

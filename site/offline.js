@@ -1,5 +1,6 @@
 // Registers the site's service worker (sw.js), which keeps the site's files
-// for use offline, once the page has loaded, and asks the server each time
+// for use offline (the viewer's at once, the Laboratorio's when that page is
+// first opened), once the page has loaded, and asks the server each time
 // whether a new release is out (which then waits until no page of this one
 // is open; see sw.js).
 'use strict';

@@ -10,6 +10,7 @@ without the test hook), WEB_TEST_OUT (where
 mismatching frames are written; default a temporary folder)."""
 import base64
 import functools
+import hashlib
 import os
 import re
 import shutil
@@ -1551,20 +1552,33 @@ class HomeAddressTest(BrowserCase):
 
 class ServiceWorkerCase(BrowserCase):
     """A site of its own in a folder of its own, on a server of its own, so
-    that a test can change the site or stop the server."""
+    that a test can change the site, cut the network or stop the server. The
+    server records the path of each request it answers."""
 
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix='web-test-site-')
         shutil.copytree(SITE, self.folder, dirs_exist_ok=True)
         self.own = start_server(self.folder)
+        self.served = []
+        self.cut = False
+        handler = self.own.RequestHandlerClass
+        case = self
+
+        class Recording(handler.func):
+            def handle(self):
+                if not case.cut:  # else the connection closes with no answer
+                    super().handle()
+
+            def log_request(self, code='-', size='-'):
+                case.served.append(urllib.parse.urlsplit(self.path).path)
+        self.own.RequestHandlerClass = functools.partial(Recording, *handler.args, **handler.keywords)
         self.own_base = 'http://127.0.0.1:%d/' % self.own.server_address[1]
         self.driver.get_log('browser')
         self.driver.get_log('performance')
 
     def tearDown(self):
         try:
-            self.driver.execute_cdp_cmd('Network.emulateNetworkConditions', {
-                'offline': False, 'latency': 0, 'downloadThroughput': -1, 'uploadThroughput': -1})
+            self.go_online()
             self.driver.get('about:blank')
             self.assertQuiet(self.own_base)
         finally:
@@ -1577,9 +1591,29 @@ class ServiceWorkerCase(BrowserCase):
             self.own.server_close()
             self.own = None
 
+    def go_offline(self):
+        """The network switched off. DevTools' switch holds for the page's own
+        requests, not for the service worker's; the server answering nothing
+        holds for both."""
+        self.driver.execute_cdp_cmd('Network.emulateNetworkConditions', {
+            'offline': True, 'latency': 0, 'downloadThroughput': -1, 'uploadThroughput': -1})
+        self.cut = True
+
+    def go_online(self):
+        self.cut = False
+        self.driver.execute_cdp_cmd('Network.emulateNetworkConditions', {
+            'offline': False, 'latency': 0, 'downloadThroughput': -1, 'uploadThroughput': -1})
+
+    def served_count(self, path):
+        return self.served.count(path)
+
     def visit(self, path=''):
         self.driver.get(self.own_base + path)
         self.wait(lambda: self.script('return !!(window.Module && Module.hc && Module.hc.frames > 0)'), 'the first frame')
+
+    def visit_laboratorio(self, path='laboratorio/'):
+        self.driver.get(self.own_base + path)
+        self.wait(lambda: self.script('return document.readyState === "complete"'), 'the Laboratorio page')
 
     def worker_ready(self):
         self.driver.set_script_timeout(20)
@@ -1595,17 +1629,73 @@ class ServiceWorkerCase(BrowserCase):
         return self.driver.execute_async_script('const done = arguments[arguments.length - 1];'
                                                 'caches.keys().then(done);')
 
+    def cache_keys(self):
+        """The addresses the site's caches hold, relative to the site ('' for its folder)."""
+        urls = self.driver.execute_async_script(
+            'const done = arguments[arguments.length - 1];'
+            'caches.keys().then(names => Promise.all(names.map(n => caches.open(n).then(c => c.keys()))))'
+            '.then(lists => done(lists.flat().map(r => r.url)));')
+        self.assertTrue(all(url.startswith(self.own_base) for url in urls), urls)
+        return sorted(url[len(self.own_base):] for url in urls)
+
+    def site_addresses(self, laboratorio):
+        """The addresses of the site's files outside laboratorio/ (the
+        viewer's) or in it, each folder's page also by the folder's address."""
+        found = []
+        for folder, _, names in os.walk(self.folder):
+            for name in names:
+                path = os.path.relpath(os.path.join(folder, name), self.folder).replace(os.sep, '/')
+                if path == 'sw.js' or path.startswith('laboratorio/') != laboratorio:
+                    continue
+                found.append(path)
+                if name == 'index.html':
+                    found.append(path[:-len('index.html')])
+        return sorted(found)
+
+    def wait_laboratorio_kept(self):
+        wanted = self.site_addresses(laboratorio=True)
+        self.wait(lambda: set(wanted) <= set(self.cache_keys()), 'the Laboratorio kept', timeout=20)
+
+    def assertLaboratorioWhole(self):
+        """The Laboratorio page with every picture decoded at the size the page
+        gives it: the frames and animations 400 pixels wide."""
+        self.assertIn('T = c', self.element('body').text)
+        pictures = self.script('return Array.from(document.images).map(i => [i.getAttribute("src"), i.complete,'
+                               ' i.naturalWidth, +i.getAttribute("width"), i.classList.contains("frame")]);')
+        self.assertEqual(set(src.rsplit('.', 1)[1] for src, *_ in pictures), {'svg', 'png', 'gif'})
+        for src, complete, width, width_attribute, frame in pictures:
+            self.assertEqual((complete, width), (True, 400 if frame else width_attribute), src)
+        self.assertTrue(self.script('return document.styleSheets.length === 1 &&'
+                                    ' document.styleSheets[0].cssRules.length > 0'))
+
 
 class OfflineTest(ServiceWorkerCase):
-    def test_after_one_visit_the_site_opens_offline(self):
+    def test_the_first_visit_keeps_the_viewer_and_no_laboratorio_file(self):
         self.visit()
         self.assertEqual(self.worker_ready(), self.own_base + 'sw.js')
         names = self.cache_names()
         self.assertEqual(len(names), 1, names)
         self.assertRegex(names[0], r'^hipercubo-\d+(\.\d+)*-[0-9a-f]{16}$')
+        self.assertEqual(self.cache_keys(), self.site_addresses(laboratorio=False))
+        self.assertEqual([path for path in self.served if path.startswith('/laboratorio')], [])
+
+    def test_after_one_visit_each_page_opens_offline(self):
+        self.visit()
+        self.worker_ready()
+        self.served.clear()
+        self.visit_laboratorio()
+        self.assertLaboratorioWhole()
+        self.wait_laboratorio_kept()
+        self.assertEqual(self.cache_keys(), sorted(self.site_addresses(laboratorio=False) +
+                                                   self.site_addresses(laboratorio=True)))
+        # The page's first visit downloads each of its files once: the worker's
+        # fetches answer the page's requests too (the page itself comes once
+        # for the visit, once for the worker).
+        for path in self.site_addresses(laboratorio=True):
+            if path.endswith(('.gif', '.png', '.svg', '.css')):
+                self.assertEqual(self.served_count('/' + path), 1, path)
         rows = [  # name, how the network is gone
-            ('network switched off', lambda: self.driver.execute_cdp_cmd('Network.emulateNetworkConditions', {
-                'offline': True, 'latency': 0, 'downloadThroughput': -1, 'uploadThroughput': -1})),
+            ('network switched off', self.go_offline),
             ('server stopped', self.stop_own),
         ]
         for name, cut in rows:
@@ -1617,14 +1707,61 @@ class OfflineTest(ServiceWorkerCase):
                 parts = bar_parts(self, 1003)
                 self.press(parts['x'], parts['down'])
                 self.assertFrame(['scroll 1003 SB_LINEDOWN 0', 'scroll 1003 SB_ENDSCROLL 0'], 'offline press')
-                self.driver.get(self.own_base + 'laboratorio/')
-                self.wait(lambda: self.script('return document.readyState === "complete"'), 'the Laboratorio page')
-                self.assertIn('T = c', self.element('body').text)
-                # Every picture came (a figure, a frame or an animation), none broken.
-                pictures = self.script('return Array.from(document.images).map(i => i.complete && i.naturalWidth);')
-                self.assertTrue(pictures)
-                self.assertNotIn(0, pictures)
-                self.assertNotIn(False, pictures)
+                for path in ('laboratorio/', 'laboratorio/index.html'):
+                    self.visit_laboratorio(path)
+                    self.assertLaboratorioWhole()
+
+    def test_offline_before_its_first_visit_the_laboratorio_is_a_notice(self):
+        self.visit()
+        self.worker_ready()
+        self.go_offline()
+        for path in ('laboratorio/', 'laboratorio/index.html'):
+            with self.subTest(path):
+                self.visit_laboratorio(path)
+                self.assertEqual(self.script('return document.documentElement.lang'), 'es')
+                self.assertEqual(self.element('h1').text, 'Laboratorio')
+                self.assertIn('El Laboratorio aún no está guardado en este equipo. Ábralo una vez con conexión '
+                              'para tenerlo también sin red.', self.element('main').text)
+                policy = self.script('return document.querySelector(\'meta[http-equiv="Content-Security-Policy"]\').content')
+                self.assertIn("default-src 'none'", policy)
+                # Its style is the site's own, from the cache.
+                self.assertEqual(self.script('return getComputedStyle(document.querySelector("main")).fontSize'), '14px')
+                self.driver.save_screenshot(os.path.join(OUT, 'laboratorio-sin-red.png'))
+                self.driver.find_element(By.LINK_TEXT, 'Volver al visor').click()
+                self.wait(lambda: self.script('return !!(window.Module && Module.hc && Module.hc.frames > 0)'),
+                          'the viewer, offline')
+                self.assertEqual(self.driver.current_url.split('#')[0], self.own_base)
+        self.assertEqual([key for key in self.cache_keys() if key.startswith('laboratorio')], [])
+
+    def test_a_file_of_another_release_keeps_nothing_of_the_laboratorio(self):
+        """The server holds a picture other than the one this release's worker
+        names: the page shows what the server has, and nothing of the
+        Laboratorio is kept until a visit finds every file as the worker
+        knows it."""
+        self.visit()
+        self.worker_ready()
+        served = os.path.join(self.folder, 'laboratorio', 'trs.gif')
+        with open(served, 'rb') as f:
+            original = f.read()
+        shutil.copyfile(os.path.join(self.folder, 'laboratorio', 'giro-xy.gif'), served)
+        self.served.clear()
+        self.visit_laboratorio()
+        self.assertLaboratorioWhole()
+        # The page's own request for the picture, the worker's answer refused.
+        self.wait(lambda: self.served_count('/laboratorio/trs.gif') == 2, 'the page\'s own trs.gif')
+        self.assertEqual([key for key in self.cache_keys() if key.startswith('laboratorio')], [])
+        self.go_offline()
+        self.visit_laboratorio()
+        self.assertIn('aún no está guardado', self.element('main').text)
+        # With the picture the worker knows, the next visit keeps the page.
+        self.go_online()
+        with open(served, 'wb') as f:
+            f.write(original)
+        self.visit_laboratorio()
+        self.wait_laboratorio_kept()
+        self.go_offline()
+        self.visit_laboratorio()
+        self.assertLaboratorioWhole()
 
 
 class UpdateTest(ServiceWorkerCase):
@@ -1633,21 +1770,30 @@ class UpdateTest(ServiceWorkerCase):
         self.worker_ready()
         old_names = self.cache_names()
         self.assertEqual(len(old_names), 1)
-        # The next release: another version, another page and program.
+        self.visit_laboratorio()
+        self.wait_laboratorio_kept()
+        # The next release: another version, another page, program and
+        # Laboratorio page (whose digest its worker names).
         with open(os.path.join(self.folder, 'sw.js')) as f:
             worker = f.read()
         version = re.search(r"const VERSION = '([^']*)'", worker).group(1)
         worker = worker.replace("const VERSION = '%s'" % version, "const VERSION = '%s.1'" % version)
         worker = re.sub(r"(const CACHE = 'hipercubo-' \+ VERSION \+ '-)[0-9a-f]+'", r"\g<1>00000000000000ff'", worker)
-        with open(os.path.join(self.folder, 'sw.js'), 'w') as f:
-            f.write(worker)
-        for name, marker in (('index.html', '<!-- next release -->\n'), ('hypercube.js', '\n// next release\n')):
+        changed = (('index.html', '<!-- next release -->\n'), ('hypercube.js', '\n// next release\n'),
+                   ('laboratorio/index.html', '<!-- next release -->\n'))
+        for name, marker in changed:
             with open(os.path.join(self.folder, name), 'a') as f:
                 f.write(marker)
+        with open(os.path.join(self.folder, 'laboratorio', 'index.html'), 'rb') as f:
+            digest = 'sha256-' + base64.b64encode(hashlib.sha256(f.read()).digest()).decode()
+        worker, count = re.subn(r'(\["laboratorio/index\.html", ")sha256-[^"]*"', r'\g<1>%s"' % digest, worker)
+        self.assertEqual(count, 1)
+        with open(os.path.join(self.folder, 'sw.js'), 'w') as f:
+            f.write(worker)
         # Later than the first release by more than the second that an HTTP
         # date tells apart, so that no revalidation answers "not modified".
         later = time.time() + 60
-        for name in ('sw.js', 'index.html', 'hypercube.js'):
+        for name in ['sw.js'] + [name for name, _ in changed]:
             os.utime(os.path.join(self.folder, name), (later, later))
         # A later visit finds the new worker (the browser looks on each visit,
         # a few seconds apart at most), which installs and waits.
@@ -1657,10 +1803,14 @@ class UpdateTest(ServiceWorkerCase):
             self.visit()
             time.sleep(2)
         # Meanwhile the open page of the old release, its program and any file
-        # it asks for still come from the old cache, together.
+        # it asks for still come from the old cache, together, and so does the
+        # Laboratorio page.
         self.assertEqual(self.fetched(), [False, False])
         self.visit()
         self.assertEqual(self.fetched(), [False, False])
+        self.visit_laboratorio()
+        self.assertFalse(self.laboratorio_is_next())
+        self.assertLaboratorioWhole()
         # Once no page of the old release is open, the new one takes over.
         self.driver.get('about:blank')
         deadline = time.monotonic() + 20
@@ -1672,12 +1822,21 @@ class UpdateTest(ServiceWorkerCase):
             time.sleep(0.5)
         self.assertEqual(self.fetched(), [True, True])
         self.assertEqual(self.cache_names(), ['hipercubo-%s.1-00000000000000ff' % version])
+        # The new release's Laboratorio is kept on its first visit.
+        self.visit_laboratorio()
+        self.assertTrue(self.laboratorio_is_next())
+        self.wait_laboratorio_kept()
         # Offline, the new release comes whole from its cache.
-        self.driver.execute_cdp_cmd('Network.emulateNetworkConditions', {
-            'offline': True, 'latency': 0, 'downloadThroughput': -1, 'uploadThroughput': -1})
+        self.go_offline()
         self.visit()
         self.assertEqual(self.fetched(), [True, True])
         self.assertFrame(['paint'], 'the new release offline')
+        self.visit_laboratorio()
+        self.assertTrue(self.laboratorio_is_next())
+        self.assertLaboratorioWhole()
+
+    def laboratorio_is_next(self):
+        return self.script('return new XMLSerializer().serializeToString(document).includes("next release")')
 
     def waiting(self):
         return self.driver.execute_async_script(
