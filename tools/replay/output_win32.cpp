@@ -6,8 +6,8 @@
 // bits, less the right to execute) and its hidden, system and archive
 // attributes go to the replacement; a read-only file is refused. A device (NUL, CON) is written straight into,
 // after the temporaries; `-` is standard output in binary mode. The messages
-// are those of the Linux build's output.cpp, marked for its catalogue (this
-// build has none and speaks English).
+// go through the catalogue's calls as output.cpp's do, so that the one
+// catalogue holds them; this build has no gettext and speaks English.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
