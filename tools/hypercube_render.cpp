@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <iterator>
 
 #include <iostream>
@@ -23,7 +24,6 @@ namespace {
 constexpr int kExitWriteFailed = 1;
 constexpr int kExitBadInput = 2;
 
-using replay::N_;
 using replay::Say;
 using replay::Tr;
 
@@ -129,7 +129,9 @@ int main(int argc, char** argv) {
   std::string svgPath;
   std::string gifPath;
   std::string linkPath;
-  int delay = replay::kDefaultGifDelay;
+  // Wider than the range it must be in, so that a number out of that range
+  // is refused as such, not as text that is not a number.
+  int64_t delay = replay::kDefaultGifDelay;
   CLI::Option* startOption =
       app.add_option("--start", startPath, Tr("start from this state file (default: the opening)"))
           ->type_name("STATE");
@@ -167,7 +169,7 @@ int main(int argc, char** argv) {
     std::cout << version.what() << "\n";
     return 0;
   } catch (const CLI::ParseError& e) {
-    std::cerr << "hypercube-render: " << replay::Printable(replay::CommandLineError(e.what()))
+    std::cerr << "hypercube-render: " << replay::CommandLineError(e.what(), app.remaining())
               << "\n"
               << Tr(kUsage);
     return kExitBadInput;
@@ -263,7 +265,7 @@ int main(int argc, char** argv) {
 
   // Each event is played as soon as its line is read, so that no events file
   // is held in memory whole; the animation takes each frame as it is drawn.
-  replay::GifAnimation gif(delay);
+  replay::GifAnimation gif(static_cast<int>(delay));
   if (wantGif) gif.Add(session->Frame());
   if (wantEvents) {
     const std::optional<replay::ParseError> error =

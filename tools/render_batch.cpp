@@ -19,6 +19,7 @@
 // changed); 2 bad command line, list or events file (nothing is written then).
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -27,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/replay/i18n.h"
 #include "tools/replay/pictures.h"
 #include "tools/replay/replay.h"
 
@@ -35,7 +37,10 @@ namespace {
 constexpr int kExitWriteFailed = 1;
 constexpr int kExitBadInput = 2;
 
-constexpr const char* kUsage = "Usage: hypercube-render-batch LIST OUTPUT_FOLDER\n";
+using replay::Say;
+using replay::Tr;
+
+constexpr const char* kUsage = N_("Usage: hypercube-render-batch LIST OUTPUT_FOLDER\n");
 
 // What each entry writes, NAME followed by each of these.
 constexpr const char* kExtensions[] = {".png", ".json", ".svg", ".link"};
@@ -69,7 +74,7 @@ bool ReadList(const std::string& list, const std::string& folder, std::vector<En
               std::string& error) {
   std::FILE* file = std::fopen(list.c_str(), "rb");
   if (file == nullptr) {
-    error = replay::Printable(list) + ": cannot open: " + std::strerror(errno);
+    error = replay::Printable(list) + ": " + Say("cannot open: {1}", {std::strerror(errno)});
     return false;
   }
   std::map<std::string, uint64_t> lineOfName;
@@ -77,8 +82,9 @@ bool ReadList(const std::string& list, const std::string& folder, std::vector<En
   uint64_t number = 0;
   bool ok = true;
   const auto tooLong = [&]() {
-    error = Where(list, number + 1) + "the line is longer than " +
-            std::to_string(replay::kMaxLineLength) + " bytes";
+    error = Where(list, number + 1) +
+            Say("the line is longer than {1} bytes; no events file's name is so long",
+                {std::to_string(replay::kMaxLineLength)});
     return false;
   };
   const auto take = [&]() {
@@ -88,13 +94,15 @@ bool ReadList(const std::string& list, const std::string& folder, std::vector<En
     if (line.empty()) return true;
     const std::string name = BaseName(line);
     if (name.empty()) {
-      error = Where(list, number) + Quoted(line) + " names no file";
+      error = Where(list, number) + Say("{1} names no file", {Quoted(line)});
       return false;
     }
     const auto [at, added] = lineOfName.emplace(name, number);
     if (!added) {
-      error = Where(list, number) + Quoted(line) + " gives the outputs " + Quoted(name + ".*") +
-              ", as line " + std::to_string(at->second) + " does";
+      // TRANSLATORS: {1} the line's events file, {2} its outputs ("a.*"), {3} a line number.
+      error = Where(list, number) +
+              Say("{1} gives the outputs {2}, as line {3} does",
+                  {Quoted(line), Quoted(name + ".*"), std::to_string(at->second)});
       return false;
     }
     const bool endsInSlash = folder.back() == '/' || folder.back() == '\\';
@@ -116,7 +124,7 @@ bool ReadList(const std::string& list, const std::string& folder, std::vector<En
     }
   }
   if (ok && std::ferror(file) != 0) {
-    error = replay::Printable(list) + ": cannot read: " + std::strerror(errno);
+    error = replay::Printable(list) + ": " + Say("cannot read: {1}", {std::strerror(errno)});
     ok = false;
   }
   std::fclose(file);
@@ -128,32 +136,41 @@ bool ReadList(const std::string& list, const std::string& folder, std::vector<En
 // entry) or another entry's output, by what the files are, not how they are
 // spelt.
 bool CheckOutputs(const std::string& list, const std::vector<Entry>& entries, std::string& error) {
-  std::map<std::string, std::string> inputs;  // identity: what the message calls it
+  // By identity: the entry whose events file it is, or none for the list.
+  std::map<std::string, const Entry*> inputs;
   const replay::FileIdentity listId = replay::IdentifyFile(list);
-  if (listId.exists) inputs.emplace(listId.key, "the list itself");
+  if (listId.exists) inputs.emplace(listId.key, nullptr);
   for (const Entry& entry : entries) {
     const replay::FileIdentity id = replay::IdentifyFile(entry.events);
-    if (id.exists && id.regular) {
-      inputs.emplace(id.key,
-                     "the events file of line " + std::to_string(entry.line) + " (" +
-                         Quoted(entry.events) + ")");
-    }
+    if (id.exists && id.regular) inputs.emplace(id.key, &entry);
   }
-  std::map<std::string, std::string> outputs;
+  struct Output {
+    std::string path;
+    uint64_t line;
+  };
+  std::map<std::string, Output> outputs;
   for (const Entry& entry : entries) {
     for (const char* extension : kExtensions) {
       const std::string path = entry.base + extension;
       const replay::FileIdentity id = replay::IdentifyFile(path);
       if (const auto input = inputs.find(id.key); input != inputs.end()) {
-        error = Where(list, entry.line) + "the output " + Quoted(path) + " is " + input->second +
-                "; it would be overwritten";
+        const Entry* owner = input->second;
+        error = Where(list, entry.line) +
+                (owner == nullptr
+                     ? Say("the output {1} is the list itself; it would be overwritten",
+                           {Quoted(path)})
+                     // TRANSLATORS: {1} an output, {2} a line of the list, {3} its events file.
+                     : Say("the output {1} is the events file of line {2} ({3}); it would be "
+                           "overwritten",
+                           {Quoted(path), std::to_string(owner->line), Quoted(owner->events)}));
         return false;
       }
-      const auto [at, added] = outputs.emplace(
-          id.key, "the output " + Quoted(path) + " of line " + std::to_string(entry.line));
+      const auto [at, added] = outputs.emplace(id.key, Output{path, entry.line});
       if (!added) {
-        error = Where(list, entry.line) + "the output " + Quoted(path) + " is the same file as " +
-                at->second;
+        // TRANSLATORS: {1} and {2} outputs, {3} the line of the list that gives {2}.
+        error = Where(list, entry.line) +
+                Say("the output {1} is the same file as the output {2} of line {3}",
+                    {Quoted(path), Quoted(at->second.path), std::to_string(at->second.line)});
         return false;
       }
     }
@@ -164,16 +181,19 @@ bool CheckOutputs(const std::string& list, const std::vector<Entry>& entries, st
 }  // namespace
 
 int main(int argc, char** argv) {
+  replay::StartTranslation();
   if (argc != 3) {
-    std::cerr << kUsage;
+    std::cerr << Tr(kUsage);
     return kExitBadInput;
   }
   const std::string list = argv[1];
   const std::string folder = argv[2];
   if (list.empty() || folder.empty()) {
-    std::cerr << "hypercube-render-batch: " << (list.empty() ? "LIST" : "OUTPUT_FOLDER")
-              << " must not be empty\n"
-              << kUsage;
+    std::cerr << "hypercube-render-batch: "
+              << (list.empty() ? Tr("LIST must not be empty")
+                               : Tr("OUTPUT_FOLDER must not be empty"))
+              << "\n"
+              << Tr(kUsage);
     return kExitBadInput;
   }
   std::vector<Entry> entries;
@@ -214,6 +234,9 @@ int main(int argc, char** argv) {
     std::cerr << "hypercube-render-batch: " << error << "\n";
     return kExitWriteFailed;
   }
-  std::cout << entries.size() << " events files replayed\n";
+  std::cout << FillMessage(replay::TrCount("{1} events file replayed", "{1} events files replayed",
+                                          entries.size()),
+                          {std::to_string(entries.size())})
+            << "\n";
   return 0;
 }

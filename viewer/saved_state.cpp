@@ -7,9 +7,11 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "viewer/bars.h"
+#include "viewer/messages.h"
 
 namespace {
 
@@ -55,7 +57,7 @@ std::optional<StateFault> CheckVertices(const Point4 (&vertices)[kSavedVertexCou
   for (int i = 0; i < kSavedVertexCount; ++i) {
     for (int axis = 0; axis < 4; ++axis) {
       if (!std::isfinite(vertices[i][axis])) {
-        return StateFault{VertexField(i), "a coordinate is not a finite number"};
+        return StateFault{VertexField(i), N_("a coordinate is not a finite number")};
       }
     }
   }
@@ -90,20 +92,22 @@ std::optional<StateFault> CheckVertices(const Point4 (&vertices)[kSavedVertexCou
     }
   }
   if (!(worstDistance <= kVertexTolerance)) {
-    return StateFault{VertexField(worst), "lies " + Number(worstDistance) +
-                                              " units from where a turn of the hypercube puts it"};
+    return StateFault{VertexField(worst),
+                      N_("lies {1} units from where a turn of the hypercube puts it"),
+                      {Number(worstDistance)}};
   }
   for (int a = 0; a < 4; ++a) {
     for (int b = 0; b < 4; ++b) {
       double dot = 0.0;
       for (int row = 0; row < 4; ++row) dot += turn[row][a] * turn[row][b];
       if (!(std::fabs(dot - (a == b ? 1.0 : 0.0)) <= kRotationTolerance)) {
-        return StateFault{"vertices", "the hypercube is stretched or sheared, which no turn does"};
+        return StateFault{"vertices",
+                          N_("the hypercube is stretched or sheared, which no turn does")};
       }
     }
   }
   if (!(Determinant(turn) > 0.0)) {
-    return StateFault{"vertices", "the hypercube is mirrored, which no turn does"};
+    return StateFault{"vertices", N_("the hypercube is mirrored, which no turn does")};
   }
   return std::nullopt;
 }
@@ -168,9 +172,13 @@ bool FromBase64Url(std::string_view text, std::vector<unsigned char>& bytes) {
   return group == 0;
 }
 
-StateFault LinkFault(const std::string& message) { return StateFault{"link", message}; }
+StateFault LinkFault(const char* message, std::vector<std::string> values = {}) {
+  return StateFault{"link", message, std::move(values)};
+}
 
 }  // namespace
+
+std::string StateFault::Message() const { return FillMessage(message, values); }
 
 SavedState CaptureState(const Viewer& viewer) {
   SavedState state;
@@ -183,8 +191,8 @@ SavedState CaptureState(const Viewer& viewer) {
 }
 
 std::optional<StateFault> CheckState(const SavedState& state) {
-  if (state.showProjection > 1) return StateFault{"showProjection", "must be 0 or 1"};
-  if (state.showSection > 1) return StateFault{"showSection", "must be 0 or 1"};
+  if (state.showProjection > 1) return StateFault{"showProjection", N_("must be 0 or 1")};
+  if (state.showSection > 1) return StateFault{"showSection", N_("must be 0 or 1")};
   return CheckVertices(state.vertices);
 }
 
@@ -219,19 +227,19 @@ std::string EncodeStateLink(const SavedState& state) {
 
 std::optional<StateFault> DecodeStateLink(std::string_view fragment, SavedState& state) {
   if (fragment.substr(0, kLinkPrefix.size()) != kLinkPrefix) {
-    return LinkFault("not a pose of this viewer (it does not start with \"hc1.\")");
+    return LinkFault(N_("not a pose of this viewer (it does not start with \"hc1.\")"));
   }
   std::vector<unsigned char> bytes;
   if (!FromBase64Url(fragment.substr(kLinkPrefix.size()), bytes) || bytes.size() != kLinkBytes) {
-    return LinkFault("damaged: not " + std::to_string(kLinkBytes) + " bytes of base64url");
+    return LinkFault(N_("damaged: not {1} bytes of base64url"), {std::to_string(kLinkBytes)});
   }
   if (Crc32(bytes.data(), kPayloadSize) != GetLittle(bytes.data() + kPayloadSize, 4)) {
-    return LinkFault("damaged: its check sum does not match");
+    return LinkFault(N_("damaged: its check sum does not match"));
   }
   SavedState read;
   const unsigned char* at = bytes.data();
   const unsigned flags = *at++;
-  if (flags > 3) return StateFault{"switches", "unknown switches are set"};
+  if (flags > 3) return StateFault{"switches", N_("unknown switches are set")};
   read.showProjection = flags & 1;
   read.showSection = (flags >> 1) & 1;
   for (const BarRow& bar : kBars) {

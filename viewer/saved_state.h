@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "geometry/polytope.h"
 #include "geometry/rotation.h"
@@ -27,13 +29,22 @@ struct SavedState {
 };
 
 // A field that is not a state the program can be in: its name as the state
-// file writes it ("cutOffset", "rotationPos.XY", "vertices[3]") and why.
+// file writes it ("cutOffset", "rotationPos.XY", "vertices[3]"), never
+// translated, and why: an English message marked with N_ (viewer/messages.h),
+// which a program translates where it prints it, and the values that fill
+// its {1}, {2} ...
 struct StateFault {
-  std::string field;
-  std::string message;
+  StateFault(std::string field, const char* message, std::vector<std::string> values = {})
+      : field(std::move(field)), message(message), values(std::move(values)) {}
 
-  // "FIELD: MESSAGE".
-  std::string ToString() const { return field + ": " + message; }
+  std::string field;
+  const char* message;
+  std::vector<std::string> values;
+
+  // The message in English, its values filled in.
+  std::string Message() const;
+  // "FIELD: MESSAGE", in English.
+  std::string ToString() const { return field + ": " + Message(); }
 };
 
 SavedState CaptureState(const Viewer& viewer);

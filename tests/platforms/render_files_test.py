@@ -32,10 +32,16 @@ def command(program):
     return [program]
 
 
+# The rows read the programs' English messages: the Linux build speaks the
+# user's language (the Windows and Node.js builds speak English).
+ENGLISH = dict(os.environ, LANGUAGE="", LC_ALL="C.UTF-8")
+
+
 def run(program, args, stdin=b"", stdout=subprocess.PIPE, timeout=60):
     """Runs the program in the current folder: (status, stdout, stderr)."""
     done = subprocess.run(command(program) + args, input=stdin if stdin is not None else None,
-                          stdout=stdout, stderr=subprocess.PIPE, timeout=timeout)
+                          stdout=stdout, stderr=subprocess.PIPE, timeout=timeout,
+                          env=None if program.endswith(".exe") else ENGLISH)
     out = done.stdout if done.stdout is not None else b""
     return done.returncode, out, done.stderr.decode("utf-8", "replace")
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 #include <fstream>
 #include <ostream>
 #include <regex>
@@ -57,15 +58,16 @@ class CliTest : public ::testing::Test {
     return Shell("\"$RENDER\" " + arguments + " <run.in\n");
   }
 
-  // Runs a shell script in the folder, the program's path in $RENDER, under
+  // Runs a shell script in the folder, the programs' paths in $RENDER and
+  // $BATCH, under
   // the locale settings `locale` (by default English, whatever the user's
   // own); its outputs are caught in files.
   RunResult Shell(const std::string& script,
                   const std::string& locale = "LANGUAGE= LANG= LC_ALL=C.UTF-8") {
     Put(File("run.sh"), script);
     const std::string command = "cd '" + folder_ + "' && " + locale + " RENDER='" +
-                                std::string(HYPERCUBE_RENDER) +
-                                "' sh run.sh </dev/null >run.out 2>run.err";
+                                std::string(HYPERCUBE_RENDER) + "' BATCH='" +
+                                std::string(HYPERCUBE_RENDER_BATCH) + "' sh run.sh </dev/null >run.out 2>run.err";
     const int raw = std::system(command.c_str());
     RunResult run;
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -318,6 +320,145 @@ INSTANTIATE_TEST_SUITE_P(
                      false, 2},
         LanguageCase{"UnknownLocaleIsEnglish", "LANGUAGE= LC_ALL=xx_XX.UTF-8", "--png", "",
                      "hypercube-render: --png needs a FILE\n", true, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Each kind of message the two programs print, in Spanish under a Spanish
+// locale and in English under C, naming the field, the option or the line.
+struct TwoLanguagesCase {
+  const char* name;
+  std::string command;  // a shell command in the folder, which holds kept.png
+  std::string input;
+  std::string spanish;  // standard error, whole
+  std::string english;
+  int status;
+
+  friend void PrintTo(const TwoLanguagesCase& row, std::ostream* os) { *os << row.name; }
+};
+
+class TwoLanguagesTest : public CliTest, public ::testing::WithParamInterface<TwoLanguagesCase> {};
+
+TEST_P(TwoLanguagesTest, EachMessageIsSaidInTheLocalesLanguage) {
+  Put(File("kept.png"), "kept");
+  Put(File("run.in"), GetParam().input);
+  for (const auto& [locale, said] :
+       {std::pair{"LANGUAGE=es LC_ALL=es_ES.UTF-8", GetParam().spanish},
+        std::pair{"LANGUAGE= LANG= LC_ALL=C", GetParam().english}}) {
+    const RunResult run = Shell(GetParam().command + " <run.in\n", locale);
+    EXPECT_EQ(run.status, GetParam().status) << locale;
+    EXPECT_EQ(run.err, said) << locale;
+    EXPECT_EQ(Contents(File("kept.png")), "kept");
+    EXPECT_EQ(Names(), std::vector<std::string>{"kept.png"});
+  }
+}
+
+// The opening state with one vertex moved off the turned hypercube.
+std::string StateWithAVertexMoved() {
+  nlohmann::ordered_json state = nlohmann::ordered_json::parse(
+      replay::StateToJson(replay::Session().viewer()));
+  state["vertices"][5][2] = state["vertices"][5][2].get<double>() + 2.0;
+  state.erase("verticesByAxis");
+  state.erase("section");
+  return state.dump();
+}
+
+const std::string kBatchUsageEs = "Uso: hypercube-render-batch LISTA CARPETA_DE_SALIDA\n";
+const std::string kBatchUsageEn = "Usage: hypercube-render-batch LIST OUTPUT_FOLDER\n";
+const std::string kRenderEs = "hypercube-render: ";
+const std::string kBatchEs = "hypercube-render-batch: ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, TwoLanguagesTest,
+    ::testing::Values(
+        // The viewer's own checks of a state, and the state file's.
+        TwoLanguagesCase{"StateVertexOffTheHypercube", "\"$RENDER\" --start - --png x.png",
+                         StateWithAVertexMoved(),
+                         kRenderEs + "--start entrada estándar: vertices[5]: está a 1.5 unidades "
+                                     "de donde lo pone un giro del hipercubo\n",
+                         kRenderEs + "--start standard input: vertices[5]: lies 1.5 units from "
+                                     "where a turn of the hypercube puts it\n",
+                         2},
+        TwoLanguagesCase{"StateSwitchOutOfRange", "\"$RENDER\" --start - --png x.png",
+                         "{\"showProjection\": 1, \"showSection\": 3, \"rotationPos\": {}, "
+                         "\"cutOffset\": 0, \"vertices\": []}",
+                         kRenderEs + "--start entrada estándar: showSection: debe ser 0 o 1\n",
+                         kRenderEs + "--start standard input: showSection: must be 0 or 1\n", 2},
+        TwoLanguagesCase{"StateWholeFile", "\"$RENDER\" --start - --png x.png", "[1, 2]",
+                         kRenderEs + "--start entrada estándar: (el fichero): no es un objeto "
+                                     "JSON\n",
+                         kRenderEs + "--start standard input: (the file): is not a JSON object\n",
+                         2},
+        TwoLanguagesCase{"StateRotationBar", "\"$RENDER\" --start - --png x.png",
+                         "{\"showProjection\": 1, \"showSection\": 0, \"rotationPos\": "
+                         "{\"TRS\": 0}, \"cutOffset\": 0, \"vertices\": []}",
+                         kRenderEs + "--start entrada estándar: rotationPos.TRS: no es una barra "
+                                     "de giro\n",
+                         kRenderEs + "--start standard input: rotationPos.TRS: is not a rotation "
+                                     "bar\n",
+                         2},
+        // A line of the batch tool's list.
+        TwoLanguagesCase{"BatchTwoEntriesOneOutputName", "\"$BATCH\" /dev/stdin out",
+                         "a.events\n\nsub/a.events\n",
+                         kBatchEs + "/dev/stdin:3: \"sub/a.events\" da las salidas \"a.*\", como "
+                                    "la línea 1\n",
+                         kBatchEs + "/dev/stdin:3: \"sub/a.events\" gives the outputs \"a.*\", as "
+                                    "line 1 does\n",
+                         2},
+        TwoLanguagesCase{"BatchLineTooLong", "\"$BATCH\" /dev/stdin out",
+                         "a.events\n" + std::string(5000, 'x') + "\n",
+                         kBatchEs + "/dev/stdin:2: la línea tiene más de 4096 bytes; ningún "
+                                    "nombre de fichero de sucesos es tan largo\n",
+                         kBatchEs + "/dev/stdin:2: the line is longer than 4096 bytes; no events "
+                                    "file's name is so long\n",
+                         2},
+        TwoLanguagesCase{"BatchEntryNamesNoFile", "\"$BATCH\" /dev/stdin out", "sub/\n",
+                         kBatchEs + "/dev/stdin:1: \"sub/\" no nombra ningún fichero\n",
+                         kBatchEs + "/dev/stdin:1: \"sub/\" names no file\n", 2},
+        TwoLanguagesCase{"BatchBadEventInAnEntry",
+                         "printf 'paint\\nwobble\\n' >run.bad.events && \"$BATCH\" /dev/stdin out",
+                         "run.bad.events\n",
+                         kBatchEs + "/dev/stdin:1: run.bad.events:2: suceso desconocido "
+                                    "\"wobble\" (se esperaba scroll, click o paint)\n",
+                         kBatchEs + "/dev/stdin:1: run.bad.events:2: unknown event \"wobble\" "
+                                    "(expected scroll, click or paint)\n",
+                         2},
+        TwoLanguagesCase{"BatchEmptyFolder", "\"$BATCH\" /dev/stdin ''", "a.events\n",
+                         kBatchEs + "CARPETA_DE_SALIDA no puede estar vacía\n" + kBatchUsageEs,
+                         kBatchEs + "OUTPUT_FOLDER must not be empty\n" + kBatchUsageEn, 2},
+        TwoLanguagesCase{"BatchWithoutArguments", "\"$BATCH\"", "", kBatchUsageEs, kBatchUsageEn,
+                         2},
+        // The command line, as CLI11 finds it wrong.
+        TwoLanguagesCase{"UnknownOption", "\"$RENDER\" --pgn=x.png", "",
+                         kRenderEs + "opción desconocida: --pgn\n" + kSpanishUsage,
+                         kRenderEs + "unknown option: --pgn\n" + kEnglishUsage, 2},
+        TwoLanguagesCase{"UnknownShortOption", "\"$RENDER\" --png x.png -q", "",
+                         kRenderEs + "opción desconocida: -q\n" + kSpanishUsage,
+                         kRenderEs + "unknown option: -q\n" + kEnglishUsage, 2},
+        TwoLanguagesCase{"ExtraArguments", "\"$RENDER\" --png x.png first second", "",
+                         kRenderEs + "argumentos inesperados: first second\n" + kSpanishUsage,
+                         kRenderEs + "unexpected arguments: first second\n" + kEnglishUsage, 2},
+        TwoLanguagesCase{"StartWithoutState", "\"$RENDER\" --png x.png --start", "",
+                         kRenderEs + "--start necesita un ESTADO\n" + kSpanishUsage,
+                         kRenderEs + "--start needs a STATE\n" + kEnglishUsage, 2},
+        TwoLanguagesCase{"DelayWithoutNumber", "\"$RENDER\" --gif x.gif --delay", "",
+                         kRenderEs + "--delay necesita un número CS\n" + kSpanishUsage,
+                         kRenderEs + "--delay needs a number CS\n" + kEnglishUsage, 2},
+        TwoLanguagesCase{"DelayNotANumber", "\"$RENDER\" --gif x.gif --delay 4cs", "",
+                         kRenderEs + "--delay \"4cs\" no es un entero\n" + kSpanishUsage,
+                         kRenderEs + "--delay \"4cs\" is not an integer\n" + kEnglishUsage, 2},
+        TwoLanguagesCase{"DelayBeyondAnyInt", "\"$RENDER\" --gif x.gif --delay 99999999999", "",
+                         kRenderEs + "--delay 99999999999 está fuera de 1..65535\n" + kSpanishUsage,
+                         kRenderEs + "--delay 99999999999 is outside 1..65535\n" + kEnglishUsage,
+                         2},
+        TwoLanguagesCase{"OptionTwice", "\"$RENDER\" --png x.png --png y.png", "",
+                         kRenderEs + "--png se indica más de una vez\n" + kSpanishUsage,
+                         kRenderEs + "--png is given more than once\n" + kEnglishUsage, 2},
+        TwoLanguagesCase{"BothFromStandardInput", "\"$RENDER\" --start - --events - --png x.png",
+                         "",
+                         kRenderEs + "--start y --events no pueden ser ambos la entrada "
+                                     "estándar\n" + kSpanishUsage,
+                         kRenderEs + "--start and --events cannot both be standard input\n" +
+                             kEnglishUsage,
+                         2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CliTest, HelpIsInTheLocalesLanguageAndKeepsTheEventWords) {

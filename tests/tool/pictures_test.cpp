@@ -35,9 +35,10 @@ class RenderTest : public ::testing::Test {
  protected:
   std::string File(const std::string& name) const { return scratch_.File(name); }
 
-  // hypercube-render with `arguments`, run in the scratch folder.
+  // hypercube-render with `arguments`, run in the scratch folder; in English,
+  // whatever the user's locale.
   RunResult Render(const std::string& arguments) {
-    const std::string command = "cd '" + scratch_.path() + "' && '" +
+    const std::string command = "cd '" + scratch_.path() + "' && LANGUAGE= LC_ALL=C.UTF-8 '" +
                                 std::string(HYPERCUBE_RENDER) + "' " + arguments +
                                 " </dev/null >run.out 2>run.err";
     const int raw = std::system(command.c_str());
@@ -230,7 +231,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadDelay{"TooLong", "--gif out.gif --delay 65536", "--delay 65536 is outside 1..65535"},
         BadDelay{"Negative", "--gif out.gif --delay -4", "--delay -4 is outside 1..65535"},
         BadDelay{"WithoutGif", "--png out.png --delay 4", "--delay needs --gif"},
-        BadDelay{"NotANumber", "--gif out.gif --delay fast", "Could not convert: --delay = fast"}),
+        BadDelay{"NotANumber", "--gif out.gif --delay fast", "--delay \"fast\" is not an integer"},
+        BadDelay{"BeyondAnyInt", "--gif out.gif --delay 4294967297",
+                 "--delay 4294967297 is outside 1..65535"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- SVG -----------------------------------------------------------------------

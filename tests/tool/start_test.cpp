@@ -7,14 +7,17 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <random>
 #include <string>
 
 #include "tests/tool/random_streams.h"
 #include "tests/tool/scratch.h"
+#include "tools/replay/i18n.h"
 #include "tools/replay/pictures.h"
 #include "tools/replay/replay.h"
 #include "viewer/saved_state.h"
@@ -141,7 +144,8 @@ TEST(StateLink, IsTheFormatsBytes) {
 struct BadLink {
   const char* name;
   std::string fragment;
-  std::string fault;  // "field: message"
+  std::string fault;    // "field: message"
+  std::string spanish;  // the same, as the tools print it under a Spanish locale
 
   friend void PrintTo(const BadLink& row, std::ostream* os) { *os << row.name; }
 };
@@ -155,6 +159,40 @@ TEST_P(BadLinkTest, IsRefusedAndLeavesTheStateAlone) {
   ASSERT_TRUE(fault);
   EXPECT_EQ(fault->ToString(), GetParam().fault);
   EXPECT_EQ(state.cutOffset, 12345);
+}
+
+// How the tools print the fault under the locale settings LANGUAGE and
+// LC_ALL; the process is in the C locale again afterwards.
+std::string DescribedUnder(const char* language, const char* locale, const StateFault& fault) {
+  const auto kept = [](const char* name) -> std::optional<std::string> {
+    const char* value = std::getenv(name);
+    return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+  };
+  const std::optional<std::string> keptLanguage = kept("LANGUAGE");
+  const std::optional<std::string> keptLocale = kept("LC_ALL");
+  ::setenv("LANGUAGE", language, 1);
+  ::setenv("LC_ALL", locale, 1);
+  replay::StartTranslation();
+  const std::string said = replay::DescribeFault(fault);
+  for (const auto& [name, value] : {std::pair{"LANGUAGE", keptLanguage}, {"LC_ALL", keptLocale}}) {
+    if (value) {
+      ::setenv(name, value->c_str(), 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
+  std::setlocale(LC_ALL, "C");
+  return said;
+}
+
+// The viewer gives its message in English with the values apart; the tools
+// translate it where they print it, and the field keeps its name.
+TEST_P(BadLinkTest, IsSaidInTheUsersLanguageWhereTheToolsPrintIt) {
+  SavedState state;
+  const std::optional<StateFault> fault = DecodeStateLink(GetParam().fragment, state);
+  ASSERT_TRUE(fault);
+  EXPECT_EQ(DescribedUnder("es", "es_ES.UTF-8", *fault), GetParam().spanish);
+  EXPECT_EQ(DescribedUnder("", "C", *fault), GetParam().fault);
 }
 
 std::string OpeningLink() { return EncodeStateLink(CaptureState(Session().viewer())); }
@@ -185,41 +223,54 @@ Polytope Scaled(Polytope polytope, double factor) {
 
 constexpr std::array<int32_t, 7> kOpeningPositions = {0, 346, 68, 32, 0, 0, 0};
 const std::string kDamagedLength = "link: damaged: not 545 bytes of base64url";
+const std::string kDamagedLengthEs = "link: dañado: no son 545 bytes en base64url";
 
 INSTANTIATE_TEST_SUITE_P(
     Links, BadLinkTest,
     ::testing::Values(
-        BadLink{"Empty", "", "link: not a pose of this viewer (it does not start with \"hc1.\")"},
+        BadLink{"Empty", "", "link: not a pose of this viewer (it does not start with \"hc1.\")",
+                "link: no es una postura de este visor (no empieza por \"hc1.\")"},
         BadLink{"AnotherPagesAnchor", "section-2",
-                "link: not a pose of this viewer (it does not start with \"hc1.\")"},
+                "link: not a pose of this viewer (it does not start with \"hc1.\")",
+                "link: no es una postura de este visor (no empieza por \"hc1.\")"},
         BadLink{"AnotherVersion", "hc2." + OpeningLink().substr(4),
-                "link: not a pose of this viewer (it does not start with \"hc1.\")"},
-        BadLink{"PrefixOnly", "hc1.", kDamagedLength},
-        BadLink{"CutShort", OpeningLink().substr(0, 700), kDamagedLength},
-        BadLink{"OneCharacterMore", OpeningLink() + "A", kDamagedLength},
-        BadLink{"PercentEncoded", WithCharacter(OpeningLink(), 10, '%'), kDamagedLength},
-        BadLink{"Padding", WithCharacter(OpeningLink(), 10, '='), kDamagedLength},
-        BadLink{"NulInside", WithCharacter(OpeningLink(), 10, '\0'), kDamagedLength},
+                "link: not a pose of this viewer (it does not start with \"hc1.\")",
+                "link: no es una postura de este visor (no empieza por \"hc1.\")"},
+        BadLink{"PrefixOnly", "hc1.", kDamagedLength, kDamagedLengthEs},
+        BadLink{"CutShort", OpeningLink().substr(0, 700), kDamagedLength, kDamagedLengthEs},
+        BadLink{"OneCharacterMore", OpeningLink() + "A", kDamagedLength, kDamagedLengthEs},
+        BadLink{"PercentEncoded", WithCharacter(OpeningLink(), 10, '%'), kDamagedLength,
+                kDamagedLengthEs},
+        BadLink{"Padding", WithCharacter(OpeningLink(), 10, '='), kDamagedLength, kDamagedLengthEs},
+        BadLink{"NulInside", WithCharacter(OpeningLink(), 10, '\0'), kDamagedLength,
+                kDamagedLengthEs},
         BadLink{"LeftoverBits", WithCharacter(OpeningLink(), OpeningLink().size() - 1, '_'),
-                kDamagedLength},
+                kDamagedLength, kDamagedLengthEs},
         BadLink{"OneCharacterChanged",
                 WithCharacter(OpeningLink(), 40, OpeningLink()[40] == 'A' ? 'B' : 'A'),
-                "link: damaged: its check sum does not match"},
+                "link: damaged: its check sum does not match",
+                "link: dañado: su suma de comprobación no coincide"},
         BadLink{"UnknownSwitch", MadeLink(4, kOpeningPositions, OpeningPolytope()),
-                "switches: unknown switches are set"},
+                "switches: unknown switches are set",
+                "switches: hay interruptores desconocidos activados"},
         BadLink{"AVertexMoved",
                 MadeLink(1, kOpeningPositions, Moved(OpeningPolytope(), 5, kY, 2.0)),
-                "vertices[5]: lies 1.5 units from where a turn of the hypercube puts it"},
+                "vertices[5]: lies 1.5 units from where a turn of the hypercube puts it",
+                "vertices[5]: está a 1.5 unidades de donde lo pone un giro del hipercubo"},
         BadLink{"AVertexNotANumber",
                 MadeLink(1, kOpeningPositions, Moved(OpeningPolytope(), 3, kZ, NAN)),
-                "vertices[3]: a coordinate is not a finite number"},
+                "vertices[3]: a coordinate is not a finite number",
+                "vertices[3]: una coordenada no es un número finito"},
         BadLink{"AVertexInfinite",
                 MadeLink(1, kOpeningPositions, Moved(OpeningPolytope(), 9, kT, INFINITY)),
-                "vertices[9]: a coordinate is not a finite number"},
+                "vertices[9]: a coordinate is not a finite number",
+                "vertices[9]: una coordenada no es un número finito"},
         BadLink{"Mirrored", MadeLink(1, kOpeningPositions, Mirrored(OpeningPolytope())),
-                "vertices: the hypercube is mirrored, which no turn does"},
+                "vertices: the hypercube is mirrored, which no turn does",
+                "vertices: el hipercubo está reflejado, y ningún giro hace eso"},
         BadLink{"Enlarged", MadeLink(1, kOpeningPositions, Scaled(OpeningPolytope(), 1.5)),
-                "vertices: the hypercube is stretched or sheared, which no turn does"}),
+                "vertices: the hypercube is stretched or sheared, which no turn does",
+                "vertices: el hipercubo está estirado o deformado, y ningún giro hace eso"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Far more turns than anyone makes leave the vertices well inside the check:

@@ -5,10 +5,36 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
+#include "tools/replay/i18n.h"
 #include "tools/replay/pictures.h"
 
 namespace replay {
+
+namespace {
+
+// Why giflib refused, for the errors its encoder gives; GifErrorString's
+// own English for any other.
+std::string Reason(int code) {
+  switch (code) {
+    case E_GIF_ERR_OPEN_FAILED: return Tr("the encoder could not be opened");
+    case E_GIF_ERR_WRITE_FAILED: return Tr("the bytes could not be written");
+    case E_GIF_ERR_HAS_SCRN_DSCR: return Tr("the screen is described twice");
+    case E_GIF_ERR_HAS_IMAG_DSCR: return Tr("an image is still open");
+    case E_GIF_ERR_NO_COLOR_MAP: return Tr("there is no colour table");
+    case E_GIF_ERR_DATA_TOO_BIG: return Tr("more pixels than the image holds");
+    case E_GIF_ERR_NOT_ENOUGH_MEM: return Tr("out of memory");
+    case E_GIF_ERR_DISK_IS_FULL: return Tr("the disk is full");
+    case E_GIF_ERR_CLOSE_FAILED: return Tr("the encoder could not be closed");
+    case E_GIF_ERR_NOT_WRITEABLE: return Tr("the encoder is not open for writing");
+    default: break;
+  }
+  const char* reason = GifErrorString(code);
+  return reason != nullptr ? reason : Say("giflib error {1}", {std::to_string(code)});
+}
+
+}  // namespace
 
 struct GifAnimation::Encoder {
   explicit Encoder(int frameDelay) : delay(frameDelay) {}
@@ -27,21 +53,20 @@ struct GifAnimation::Encoder {
     return size;
   }
 
-  bool Fail(const char* what, int code) {
-    if (error.empty()) {
-      const char* reason = GifErrorString(code);
-      error = std::string("GIF encoding failed: ") + what + ": " + (reason ? reason : "unknown");
-    }
+  // `stage` is marked with N_ and translated here.
+  bool Fail(const char* stage, int code) {
+    // TRANSLATORS: {1} what was being written ("the loop"), {2} why it failed.
+    if (error.empty()) error = Say("GIF encoding failed: {1}: {2}", {Tr(stage), Reason(code)});
     return false;
   }
 
   bool Start(int width, int height) {
     int code = 0;
     gif = EGifOpen(this, &Encoder::Write, &code);
-    if (gif == nullptr) return Fail("cannot start", code);
+    if (gif == nullptr) return Fail(N_("the start of the file"), code);
     EGifSetGifVersion(gif, true);
     if (EGifPutScreenDesc(gif, width, height, 8, 0, nullptr) == GIF_ERROR) {
-      return Fail("screen", gif->Error);
+      return Fail(N_("the screen"), gif->Error);
     }
     // NETSCAPE2.0, loop count 0: the animation runs forever.
     static const GifByteType kApplication[] = {'N', 'E', 'T', 'S', 'C', 'A',
@@ -51,7 +76,7 @@ struct GifAnimation::Encoder {
         EGifPutExtensionBlock(gif, sizeof kApplication, kApplication) == GIF_ERROR ||
         EGifPutExtensionBlock(gif, sizeof kLoopForever, kLoopForever) == GIF_ERROR ||
         EGifPutExtensionTrailer(gif) == GIF_ERROR) {
-      return Fail("loop", gif->Error);
+      return Fail(N_("the loop"), gif->Error);
     }
     return true;
   }
@@ -65,7 +90,7 @@ struct GifAnimation::Encoder {
       auto at = std::find(colours.begin(), colours.end(), pixel);
       if (at == colours.end()) {
         if (colours.size() == 256) {
-          error = "GIF encoding failed: a frame has more than 256 colours";
+          error = Tr("GIF encoding failed: a frame has more than 256 colours");
           return false;
         }
         at = colours.insert(colours.end(), pixel);
@@ -82,7 +107,7 @@ struct GifAnimation::Encoder {
     }
     ColorMapObject* map = GifMakeMapObject(tableSize, table.data());
     if (map == nullptr) {
-      error = "GIF encoding failed: out of memory";
+      error = Say("GIF encoding failed: {1}: {2}", {Tr("a frame"), Tr("out of memory")});
       return false;
     }
     GraphicsControlBlock control{};
@@ -100,7 +125,7 @@ struct GifAnimation::Encoder {
            GIF_ERROR;
     }
     GifFreeMapObject(map);
-    return ok || Fail("frame", gif->Error);
+    return ok || Fail(N_("a frame"), gif->Error);
   }
 
   // The pending frame, split where its time passes what one GIF frame holds.
@@ -143,13 +168,13 @@ void GifAnimation::Add(const Image& frame) {
 
 bool GifAnimation::Finish(std::vector<unsigned char>& bytes, std::string& error) {
   Encoder& e = *encoder_;
-  if (e.error.empty() && !e.started) e.error = "GIF encoding failed: no frame";
+  if (e.error.empty() && !e.started) e.error = Tr("GIF encoding failed: no frame");
   if (e.error.empty()) e.Flush();
   if (e.gif != nullptr) {
     int code = 0;
     const int closed = EGifCloseFile(e.gif, &code);
     e.gif = nullptr;
-    if (closed == GIF_ERROR && e.error.empty()) e.Fail("end", code);
+    if (closed == GIF_ERROR && e.error.empty()) e.Fail(N_("the end of the file"), code);
   }
   if (!e.error.empty()) {
     error = e.error;

@@ -1,5 +1,6 @@
 // Builds without giflib (Windows, Node.js): no GIF encoder; the command line
 // refuses --gif before anything is replayed.
+#include "tools/replay/i18n.h"
 #include "tools/replay/pictures.h"
 
 namespace replay {
@@ -16,7 +17,7 @@ void GifAnimation::Add(const Image&) {}
 
 bool GifAnimation::Finish(std::vector<unsigned char>& bytes, std::string& error) {
   bytes.clear();
-  error = "this build of hypercube-render has no GIF encoder";
+  error = Tr("this build of hypercube-render has no GIF encoder");
   return false;
 }
 

@@ -5,7 +5,9 @@
 // descriptor's access list, which Wine maps to and from the Unix permission
 // bits, less the right to execute) and its hidden, system and archive
 // attributes go to the replacement; a read-only file is refused. A device (NUL, CON) is written straight into,
-// after the temporaries; `-` is standard output in binary mode.
+// after the temporaries; `-` is standard output in binary mode. The messages
+// go through the catalogue's calls as output.cpp's do, so that the one
+// catalogue holds them; this build has no gettext and speaks English.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/replay/i18n.h"
 #include "tools/replay/replay.h"
 
 namespace replay {
@@ -21,6 +24,11 @@ namespace replay {
 namespace {
 
 std::string Quoted(const std::string& text) { return "\"" + Printable(text) + "\""; }
+
+// "--png \"a.png\"", as a message names a file of the command line.
+std::string Shown(const std::string& option, const std::string& path) {
+  return option + " " + Quoted(path);
+}
 
 std::string SystemMessage(DWORD code) {
   char buffer[512] = {};
@@ -30,11 +38,12 @@ std::string SystemMessage(DWORD code) {
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == '.')) {
     text.pop_back();
   }
-  return text.empty() ? "error " + std::to_string(code) : text;
+  return text.empty() ? Say("system error {1}", {std::to_string(code)}) : text;
 }
 
 std::string SystemError(const std::string& path, DWORD code) {
-  return "cannot write " + Quoted(path) + ": " + SystemMessage(code);
+  // TRANSLATORS: {1} the file's name, {2} the system's reason.
+  return Say("cannot write {1}: {2}", {Quoted(path), SystemMessage(code)});
 }
 
 bool WriteWhole(HANDLE file, std::string_view bytes, DWORD& code) {
@@ -133,12 +142,12 @@ bool WriteTemporary(const OutputFile& output, Pending& pending, std::string& err
   const std::string& path = output.path;
   pending.output = &output;
   if (path.empty()) {
-    error = "cannot write \"\": the file name is empty";
+    error = Tr("cannot write \"\": the file name is empty");
     return false;
   }
   const DWORD attributes = GetFileAttributesA(path.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    error = "cannot write " + Quoted(path) + ": it is a folder";
+    error = Say("cannot write {1}: it is a folder", {Quoted(path)});
     return false;
   }
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
@@ -241,7 +250,7 @@ bool WriteOutputs(const std::vector<OutputFile>& outputs, std::string& error) {
     const std::string_view bytes = outputs[i].bytes;
     if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
         std::fflush(stdout) != 0) {
-      error = "cannot write to standard output";
+      error = Tr("cannot write to standard output");
       Discard(pending);
       return false;
     }
@@ -283,13 +292,13 @@ std::optional<std::string> FindSameFile(const std::optional<NamedFile>& events,
     if (outputs[i].path == "-") continue;
     for (size_t j = i + 1; j < outputs.size(); ++j) {
       if (outputs[j].path != "-" && SameFile(outputs[i].path, outputs[j].path)) {
-        return outputs[i].option + " " + Quoted(outputs[i].path) + " and " + outputs[j].option +
-               " " + Quoted(outputs[j].path) + " are the same file";
+        return Say("{1} and {2} are the same file", {Shown(outputs[i].option, outputs[i].path),
+                                                     Shown(outputs[j].option, outputs[j].path)});
       }
     }
     if (events && events->path != "-" && SameFile(events->path, outputs[i].path)) {
-      return events->option + " " + Quoted(events->path) + " and " + outputs[i].option + " " +
-             Quoted(outputs[i].path) + " are the same file";
+      return Say("{1} and {2} are the same file",
+                 {Shown(events->option, events->path), Shown(outputs[i].option, outputs[i].path)});
     }
   }
   return std::nullopt;

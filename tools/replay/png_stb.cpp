@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/replay/i18n.h"
 #include "tools/replay/replay.h"
 
 namespace replay {
@@ -32,8 +33,9 @@ void AppendBytes(void* context, void* data, int size) {
 
 std::string Quoted(const std::string& text) { return "\"" + Printable(text) + "\""; }
 
-std::string SystemError(const std::string& what, const std::string& path, int code) {
-  return what + " " + Quoted(path) + ": " + std::strerror(code);
+// `what` is a message with {1} for the file and {2} for the system's reason.
+std::string SystemError(const char* what, const std::string& path, int code) {
+  return Say(what, {Quoted(path), std::strerror(code)});
 }
 
 }  // namespace
@@ -41,7 +43,7 @@ std::string SystemError(const std::string& what, const std::string& path, int co
 bool EncodePng(const Image& image, std::vector<unsigned char>& bytes, std::string& error) {
   if (image.width <= 0 || image.height <= 0 ||
       image.pixels.size() != static_cast<size_t>(image.width) * image.height) {
-    error = "cannot encode an empty or inconsistent image";
+    error = Tr("cannot encode an empty or inconsistent image");
     return false;
   }
   std::vector<unsigned char> rgb(image.pixels.size() * 3);
@@ -54,7 +56,7 @@ bool EncodePng(const Image& image, std::vector<unsigned char>& bytes, std::strin
   bytes.clear();
   if (stbi_write_png_to_func(AppendBytes, &bytes, image.width, image.height, 3, rgb.data(),
                              image.width * 3) == 0) {
-    error = "PNG encoding failed";
+    error = Tr("PNG encoding failed");
     bytes.clear();
     return false;
   }
@@ -68,7 +70,7 @@ bool DecodePng(const std::vector<unsigned char>& bytes, Image& image, std::strin
   unsigned char* rgb = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width,
                                              &height, &channels, 3);
   if (rgb == nullptr) {
-    error = std::string("not a readable PNG: ") + stbi_failure_reason();
+    error = Say("not a readable PNG: {1}", {stbi_failure_reason()});
     return false;
   }
   Image decoded(width, height);
@@ -91,7 +93,7 @@ bool WritePng(const std::string& path, const Image& image, std::string& error) {
 bool ReadPng(const std::string& path, Image& image, std::string& error) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) {
-    error = SystemError("cannot open", path, errno);
+    error = SystemError(N_("cannot open {1}: {2}"), path, errno);
     return false;
   }
   std::vector<unsigned char> bytes;
@@ -104,7 +106,7 @@ bool ReadPng(const std::string& path, Image& image, std::string& error) {
   const int code = errno;
   std::fclose(file);
   if (failed) {
-    error = SystemError("cannot read", path, code);
+    error = SystemError(N_("cannot read {1}: {2}"), path, code);
     return false;
   }
   if (!DecodePng(bytes, image, error)) {

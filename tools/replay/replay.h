@@ -104,6 +104,10 @@ std::string StateToJson(const Viewer& viewer);
 // with the others. Empty on success, else the field and why.
 std::optional<StateFault> StateFromJson(std::string_view text, SavedState& state);
 
+// "FIELD: MESSAGE" of a fault of StateFromJson or of the viewer's checks, in
+// the user's language; the field stays as the file names it.
+std::string DescribeFault(const StateFault& fault);
+
 // No state file is longer; a longer file is refused before it is held whole.
 inline constexpr size_t kMaxStateFileSize = 1 << 20;
 

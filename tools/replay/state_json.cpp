@@ -110,24 +110,27 @@ std::string StateToJson(const Viewer& viewer) {
 
 namespace {
 
+// The field of a fault of the whole file, translated where it is printed.
+constexpr const char* kWholeFile = N_("(the file)");
+
 // Where the reader stands in the file, for the faults it names.
 class StateReader {
  public:
   explicit StateReader(SavedState& state) : state_(state) {}
 
   std::optional<StateFault> Read(const nlohmann::json& root) {
-    if (!root.is_object()) return StateFault{Tr("(the file)"), Tr("is not a JSON object")};
+    if (!root.is_object()) return StateFault{kWholeFile, N_("is not a JSON object")};
     static constexpr const char* kKnown[] = {"showProjection", "showSection", "rotationPos",
                                              "cutOffset",      "vertices",    "verticesByAxis",
                                              "section"};
     for (const auto& [key, value] : root.items()) {
       if (std::find(std::begin(kKnown), std::end(kKnown), key) == std::end(kKnown)) {
-        return StateFault{Printable(key, 40), Tr("is not a field of the state")};
+        return StateFault{Printable(key, 40), N_("is not a field of the state")};
       }
     }
     for (const char* required : {"showProjection", "showSection", "rotationPos", "cutOffset",
                                  "vertices"}) {
-      if (!root.contains(required)) return StateFault{required, Tr("is missing")};
+      if (!root.contains(required)) return StateFault{required, N_("is missing")};
     }
     if (auto fault = Switch(root["showProjection"], "showProjection", state_.showProjection)) {
       return fault;
@@ -135,17 +138,17 @@ class StateReader {
     if (auto fault = Switch(root["showSection"], "showSection", state_.showSection)) return fault;
 
     const nlohmann::json& positions = root["rotationPos"];
-    if (!positions.is_object()) return StateFault{"rotationPos", Tr("is not an object")};
+    if (!positions.is_object()) return StateFault{"rotationPos", N_("is not an object")};
     for (const auto& [key, value] : positions.items()) {
       const int row = RowOfLabel(key);
       if (row < 0 || !kBars[row].plane) {
-        return StateFault{"rotationPos." + Printable(key, 40), Tr("is not a rotation bar")};
+        return StateFault{"rotationPos." + Printable(key, 40), N_("is not a rotation bar")};
       }
     }
     for (const BarRow& bar : kBars) {
       if (!bar.plane) continue;
       const std::string field = std::string("rotationPos.") + bar.label;
-      if (!positions.contains(bar.label)) return StateFault{field, Tr("is missing")};
+      if (!positions.contains(bar.label)) return StateFault{field, N_("is missing")};
       if (auto fault = Int32(positions[bar.label], field, state_.rotationPos[IndexOf(*bar.plane)])) {
         return fault;
       }
@@ -154,18 +157,18 @@ class StateReader {
 
     const nlohmann::json& vertices = root["vertices"];
     if (!vertices.is_array() || vertices.size() != kSavedVertexCount) {
-      return StateFault{"vertices", Say("is not an array of {1} vertices",
-                                        {std::to_string(kSavedVertexCount)})};
+      return StateFault{"vertices", N_("is not an array of {1} vertices"),
+                        {std::to_string(kSavedVertexCount)}};
     }
     for (int i = 0; i < kSavedVertexCount; ++i) {
       const std::string field = "vertices[" + std::to_string(i) + "]";
       const nlohmann::json& row = vertices[i];
       if (!row.is_array() || row.size() != 4) {
-        return StateFault{field, Tr("is not an array of 4 numbers [T, X, Y, Z]")};
+        return StateFault{field, N_("is not an array of 4 numbers [T, X, Y, Z]")};
       }
       for (int axis = 0; axis < 4; ++axis) {
         if (!row[axis].is_number()) {
-          return StateFault{field, Say("its {1} is not a number", {kAxisNames[axis]})};
+          return StateFault{field, N_("its {1} is not a number"), {kAxisNames[axis]}};
         }
         state_.vertices[i][axis] = row[axis].get<double>();
       }
@@ -176,25 +179,25 @@ class StateReader {
     if (root.contains("verticesByAxis")) {
       const nlohmann::json& labelled = root["verticesByAxis"];
       if (!labelled.is_array() || labelled.size() != kSavedVertexCount) {
-        return StateFault{"verticesByAxis", Say("is not an array of {1} vertices",
-                                                {std::to_string(kSavedVertexCount)})};
+        return StateFault{"verticesByAxis", N_("is not an array of {1} vertices"),
+                          {std::to_string(kSavedVertexCount)}};
       }
       for (int i = 0; i < kSavedVertexCount; ++i) {
         const std::string field = "verticesByAxis[" + std::to_string(i) + "]";
         const nlohmann::json& point = labelled[i];
         if (!point.is_object() || point.size() != 4) {
-          return StateFault{field, Tr("is not an object of the four axes T, X, Y, Z")};
+          return StateFault{field, N_("is not an object of the four axes T, X, Y, Z")};
         }
         for (int axis = 0; axis < 4; ++axis) {
           const char* name = kAxisNames[axis];
           if (!point.contains(name) || !point[name].is_number()) {
-            return StateFault{field, Say("its {1} is missing or not a number", {name})};
+            return StateFault{field, N_("its {1} is missing or not a number"), {name}};
           }
           const double value = point[name].get<double>();
           const double expected = state_.vertices[i][axis];
           if (std::memcmp(&value, &expected, sizeof value) != 0) {
-            return StateFault{field + "." + name,
-                              Say("differs from vertices[{1}]", {std::to_string(i)})};
+            return StateFault{field + "." + name, N_("differs from vertices[{1}]"),
+                              {std::to_string(i)}};
           }
         }
       }
@@ -205,7 +208,7 @@ class StateReader {
       for (int i = 0; i < kSavedVertexCount; ++i) polytope->vertices[i] = state_.vertices[i];
       if (nlohmann::json::parse(SectionJson(*polytope, state_.cutOffset).dump()) != root["section"]) {
         return StateFault{"section",
-                          Tr("differs from the section of the vertices by cutOffset (it is "
+                          N_("differs from the section of the vertices by cutOffset (it is "
                              "derived from them; leave it out to start from the other fields)")};
       }
     }
@@ -223,7 +226,7 @@ class StateReader {
   static std::optional<StateFault> Switch(const nlohmann::json& value, const char* field,
                                           uint8_t& out) {
     if (!value.is_number_integer() || (value != 0 && value != 1)) {
-      return StateFault{field, Tr("must be 0 or 1")};
+      return StateFault{field, N_("must be 0 or 1")};
     }
     out = static_cast<uint8_t>(value.get<int>());
     return std::nullopt;
@@ -231,12 +234,12 @@ class StateReader {
 
   static std::optional<StateFault> Int32(const nlohmann::json& value, const std::string& field,
                                          int32_t& out) {
-    if (!value.is_number_integer()) return StateFault{field, Tr("is not an integer")};
+    if (!value.is_number_integer()) return StateFault{field, N_("is not an integer")};
     const bool fits = value.is_number_unsigned()
                           ? value.get<uint64_t>() <= uint64_t{INT32_MAX}
                           : value.get<int64_t>() >= INT32_MIN && value.get<int64_t>() <= INT32_MAX;
     if (!fits) {
-      return StateFault{field, Tr("is outside the 32-bit range -2147483648..2147483647")};
+      return StateFault{field, N_("is outside the 32-bit range -2147483648..2147483647")};
     }
     out = static_cast<int32_t>(value.get<int64_t>());
     return std::nullopt;
@@ -247,6 +250,11 @@ class StateReader {
 
 }  // namespace
 
+std::string DescribeFault(const StateFault& fault) {
+  const std::string field = fault.field == kWholeFile ? Tr(kWholeFile) : fault.field;
+  return field + ": " + Say(fault.message, fault.values);
+}
+
 std::optional<StateFault> StateFromJson(std::string_view text, SavedState& state) {
   nlohmann::json root;
   try {
@@ -256,7 +264,7 @@ std::optional<StateFault> StateFromJson(std::string_view text, SavedState& state
     if (const size_t end = what.find("] "); what.rfind("[json.exception", 0) == 0 && end != std::string::npos) {
       what = what.substr(end + 2);
     }
-    return StateFault{Tr("(the file)"), Say("is not JSON: {1}", {Printable(what, 200)})};
+    return StateFault{kWholeFile, N_("is not JSON: {1}"), {Printable(what, 200)}};
   }
   SavedState read;
   StateReader reader(read);
@@ -302,7 +310,7 @@ bool ReadStateFile(const std::string& path, SavedState& state, std::string& erro
     return false;
   }
   if (std::optional<StateFault> fault = StateFromJson(text, state)) {
-    error = Printable(name) + ": " + fault->ToString();
+    error = Printable(name) + ": " + DescribeFault(*fault);
     return false;
   }
   return true;
