@@ -102,11 +102,12 @@ var Module = typeof Module !== 'undefined' ? Module : {};
 
   Module.hcPose = {
     fragment: function () { return location.hash.replace(/^#/, ''); },
-    // The reason, in the codec's words, goes with the line for whoever asks.
+    // The reason, in the codec's English words, is kept on the line for
+    // whoever inspects the page; the page shows only its Spanish line.
     refused: function (why) {
       say('La dirección no describe una posición de este visor; el visor se abre en la ' +
           'posición inicial.');
-      toolbar().status.title = why;
+      toolbar().status.dataset.reason = why;
     },
     keep: keep,
   };

@@ -1071,7 +1071,8 @@ class PoseTest(BrowserCase):
                 self.assertTrue(self.script('return !Module.hc.ended'), 'the program runs')
                 self.assertFrame(['paint'], 'damaged fragment ' + name)
                 self.assertRegex(self.status() or '', 'no describe una posición de este visor')
-                self.assertRegex(self.script('return document.getElementById("pose-status").title'),
+                self.assertEqual(self.script('return document.getElementById("pose-status").title'), '')
+                self.assertRegex(self.script('return document.getElementById("pose-status").dataset.reason'),
                                  '^(link|switches|vertices)')
                 self.assertAddress(opening)
 
