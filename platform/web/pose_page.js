@@ -54,7 +54,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   function say(text) {
     const t = toolbar();
     t.status.textContent = text;
-    t.status.title = '';
+    delete t.status.dataset.reason;
     t.status.hidden = false;
   }
 
