@@ -104,7 +104,8 @@ void StrokeLine(const PixelArea& area, int x0, int y0, int x1, int y1, uint32_t 
   }
   for (int64_t i = first; i < last; ++i) {
     const int64_t major = start + (delta > 0 ? i : -i);
-    const int64_t minor = alongX ? RoundHalfDown(y0, dy * i, steps) : RoundHalfDown(x0, dx * i, steps);
+    const int64_t minor =
+        alongX ? RoundHalfDown(y0, dy * i, steps) : RoundHalfDown(x0, dx * i, steps);
     if (minor < minorLow || minor >= minorHigh) continue;
     const int64_t x = alongX ? major : minor;
     const int64_t y = alongX ? minor : major;

@@ -491,8 +491,8 @@ QRegion WindowCanvas::framesRegion() const {
 void WindowCanvas::Draw(const Frame& frame, const PixelArea& area, const QRect& clip) const {
   // What the calls draw on: the canvas's kept pixels, or black, unless the
   // first call is a rectangle over all of it.
-  const bool covered = !frame.calls.empty() && !frame.calls.front().line &&
-                       frame.calls.front().reach.contains(clip);
+  const bool covered =
+      !frame.calls.empty() && !frame.calls.front().line && frame.calls.front().reach.contains(clip);
   if (!covered) {
     for (int y = clip.top(); y <= clip.bottom(); ++y) {
       uint32_t* const row = area.pixels + (int64_t{y} + area.offsetY) * area.stride +
@@ -551,7 +551,8 @@ void WindowCanvas::PaintFrame(QPainter& painter, const Frame& frame, const QRect
 
 void WindowCanvas::SettleOne(const Frame& frame) {
   const WindowImage client = window_.ClientPixels();
-  const PixelArea area{client.pixels, client.stride, frame.origin.x(), frame.origin.y(), 0, 0, 0, 0};
+  const PixelArea area{
+      client.pixels, client.stride, frame.origin.x(), frame.origin.y(), 0, 0, 0, 0};
   for (const QRect& rect : frame.visible) Draw(frame, area, rect.translated(-frame.origin));
 }
 

@@ -1,6 +1,7 @@
 // The Qt 6 Widgets backend: a view of the dialog core. A dialog window makes
 // a widget for each of the core's controls, draws what the core holds, and
-// hands it the keys and the pointer; the client image painting lands in.
+// hands it the keys and the pointer; its paint draws the background and the
+// frames straight into Qt's backing store.
 //
 // Where it differs from Win32, and why:
 //  - The window manager draws the frame and the caption; the program's own
@@ -83,7 +84,7 @@ class WindowCanvas final : public DrawingSurface {
     int a = 0, b = 0, c = 0, d = 0;
     uint32_t pen = 0;
     uint32_t brush = 0;
-    int width = 0;   // the canvas as made, which clips the call
+    int width = 0;  // the canvas as made, which clips the call
     int height = 0;
     QRect reach;  // the canvas pixels the call may change
   };
@@ -93,8 +94,10 @@ class WindowCanvas final : public DrawingSurface {
     std::vector<Call> calls;
     QRect block;
     QPoint origin;
-    QRegion visible;  // the part of the block nothing has painted over since
-    std::shared_ptr<const uint32_t[]> base;  // what the calls draw on; null: black
+    // The part of the block nothing has painted over since.
+    QRegion visible;
+    // What the calls draw on; null: black.
+    std::shared_ptr<const uint32_t[]> base;
   };
 
   explicit WindowCanvas(DialogWindow& window);

@@ -150,10 +150,10 @@ TEST_F(CanvasTest, PixelAreaGetsTheCanvasPixelsInsideItsClip) {
     bool line;
     int a, b, c, d;
   };
-  const std::vector<Call> calls = {
-      {false, 0, 0, 400, 400}, {false, -20, 30, 90, 500}, {true, 3, 5, 390, 200},
-      {true, 399, 0, 0, 399},  {true, 200, -50, 210, 450}, {true, -100, 120, 500, 121},
-      {true, 60, 60, 60, 60},  {true, 401, 401, 0, 0}};
+  const std::vector<Call> calls = {{false, 0, 0, 400, 400},    {false, -20, 30, 90, 500},
+                                   {true, 3, 5, 390, 200},     {true, 399, 0, 0, 399},
+                                   {true, 200, -50, 210, 450}, {true, -100, 120, 500, 121},
+                                   {true, 60, 60, 60, 60},     {true, 401, 401, 0, 0}};
   struct Clip {
     int left, top, right, bottom;
   };
@@ -164,8 +164,8 @@ TEST_F(CanvasTest, PixelAreaGetsTheCanvasPixelsInsideItsClip) {
     constexpr int kShiftX = 61;
     constexpr int kShiftY = 47;
     std::vector<uint32_t> target(static_cast<size_t>(kWidth) * kHeight, 0x12345678u);
-    const PixelArea area{target.data(), kWidth,       kShiftX,     kShiftY,
-                         clip.left,     clip.top,     clip.right,  clip.bottom};
+    const PixelArea area{target.data(), kWidth,   kShiftX,    kShiftY,
+                         clip.left,     clip.top, clip.right, clip.bottom};
     canvas.SelectBackgroundBrush();
     for (const Call& call : calls) {
       if (call.line) {
@@ -180,7 +180,8 @@ TEST_F(CanvasTest, PixelAreaGetsTheCanvasPixelsInsideItsClip) {
       for (int x = 0; x < kWidth; ++x) {
         const int cx = x - kShiftX;
         const int cy = y - kShiftY;
-        const bool inside = cx >= clip.left && cx < clip.right && cy >= clip.top && cy < clip.bottom;
+        const bool inside =
+            cx >= clip.left && cx < clip.right && cy >= clip.top && cy < clip.bottom;
         const uint32_t pixel = target[static_cast<size_t>(y) * kWidth + x];
         if (!inside) {
           ASSERT_EQ(pixel, 0x12345678u) << x << "," << y;
