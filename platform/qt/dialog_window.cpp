@@ -536,17 +536,16 @@ void WindowCanvas::PaintFrame(QPainter& painter, const Frame& frame, const QRect
          onImage.translated(-at));
     return;
   }
-  // Otherwise through an image of the canvas up to the block's far corner,
-  // shown as the painter shows any image (at the screen's scale, pixel by
-  // pixel).
-  const QRect inCanvas = rect.translated(-frame.origin);
-  const QRect far = frame.block.translated(-frame.origin);
-  QImage canvas(far.right() + 1, far.bottom() + 1, QImage::Format_RGB32);
+  // Otherwise through an image of the block's canvas pixels, shown as the
+  // painter shows any image (at the screen's scale, pixel by pixel).
+  const QRect inCanvas = frame.block.translated(-frame.origin);
+  QImage pixels(inCanvas.size(), QImage::Format_RGB32);
   Draw(frame,
-       PixelArea{reinterpret_cast<uint32_t*>(canvas.bits()),
-                 static_cast<int>(canvas.bytesPerLine() / 4), 0, 0, 0, 0, 0, 0},
+       PixelArea{reinterpret_cast<uint32_t*>(pixels.bits()),
+                 static_cast<int>(pixels.bytesPerLine() / 4), -inCanvas.left(), -inCanvas.top(), 0,
+                 0, 0, 0},
        inCanvas);
-  painter.drawImage(rect.topLeft(), canvas, inCanvas);
+  painter.drawImage(rect.topLeft(), pixels, rect.translated(-frame.block.topLeft()));
 }
 
 void WindowCanvas::SettleOne(const Frame& frame) {
