@@ -102,14 +102,23 @@ void StrokeLine(const PixelArea& area, int x0, int y0, int x1, int y1, uint32_t 
     first = std::max<int64_t>(first, start - high + 1);
     last = std::min<int64_t>(last, start - low + 1);
   }
-  for (int64_t i = first; i < last; ++i) {
-    const int64_t major = start + (delta > 0 ? i : -i);
-    const int64_t minor =
-        alongX ? RoundHalfDown(y0, dy * i, steps) : RoundHalfDown(x0, dx * i, steps);
-    if (minor < minorLow || minor >= minorHigh) continue;
-    const int64_t x = alongX ? major : minor;
-    const int64_t y = alongX ? minor : major;
-    area.pixels[(y + area.offsetY) * area.stride + x + area.offsetX] = pen;
+  const int64_t sign = delta > 0 ? 1 : -1;
+  uint32_t* const pixels = area.pixels;
+  const int64_t stride = area.stride;
+  const int64_t offsetX = area.offsetX;
+  const int64_t offsetY = area.offsetY;
+  if (alongX) {
+    for (int64_t i = first; i < last; ++i) {
+      const int64_t y = RoundHalfDown(y0, dy * i, steps);
+      if (y < minorLow || y >= minorHigh) continue;
+      pixels[(y + offsetY) * stride + start + sign * i + offsetX] = pen;
+    }
+  } else {
+    for (int64_t i = first; i < last; ++i) {
+      const int64_t x = RoundHalfDown(x0, dx * i, steps);
+      if (x < minorLow || x >= minorHigh) continue;
+      pixels[(start + sign * i + offsetY) * stride + x + offsetX] = pen;
+    }
   }
 }
 
