@@ -35,9 +35,10 @@
 // The window surface (GetWindowSurface) is the backend's own DrawingSurface,
 // written once: the none backend hands out a software canvas aimed at the
 // dialog's client image, the web backend one whose copied frame goes from the
-// canvas straight to the page, the Qt backend two canvases in turns whose
-// copied frame is painted from its canvas (and reaches the client image only
-// when that image is needed), the Win32 backend a GDI surface.
+// canvas straight to the page, the Qt backend a canvas that keeps the frame's
+// drawing calls, which the paint draws straight into Qt's backing store (the
+// frame reaches a client image only when one is needed), the Win32 backend a
+// GDI surface.
 //
 // Messages
 // --------

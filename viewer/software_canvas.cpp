@@ -24,70 +24,57 @@ SoftwareCanvas::SoftwareCanvas(WindowImage window)
   std::fill(canvas_.get(), canvas_.get() + kCanvasSize * kCanvasSize, PackRgb({0, 0, 0}));
 }
 
-DrawingSurface::Pen SoftwareCanvas::CreatePen(Rgb colour) {
-  for (int i = 0; i < kPenCapacity; ++i) {
-    if (!penInUse_[i]) {
-      penInUse_[i] = true;
-      pens_[i] = PackRgb(colour);
+DrawingSurface::Pen PenTable::Create(Rgb colour) {
+  for (int i = 0; i < kCapacity; ++i) {
+    if (!inUse_[i]) {
+      inUse_[i] = true;
+      colours_[i] = PackRgb(colour);
       return i;
     }
   }
   return -1;
 }
 
-void SoftwareCanvas::DeletePen(Pen pen) {
-  if (pen >= 0 && pen < kPenCapacity) penInUse_[pen] = false;
+void PenTable::Delete(DrawingSurface::Pen pen) {
+  if (pen >= 0 && pen < kCapacity) inUse_[pen] = false;
 }
 
-void SoftwareCanvas::SelectPen(Pen pen) {
-  if (pen >= 0 && pen < kPenCapacity && penInUse_[pen]) pen_ = pens_[pen];
+bool PenTable::ColourOf(DrawingSurface::Pen pen, uint32_t& colour) const {
+  if (pen < 0 || pen >= kCapacity || !inUse_[pen]) return false;
+  colour = colours_[pen];
+  return true;
 }
 
-void SoftwareCanvas::SelectBackgroundBrush() { brush_ = PackRgb(kDarkGrey); }
-
-void SoftwareCanvas::CreateCanvas(int width, int height) {
-  width_ = std::clamp(width, 0, kCanvasSize);
-  height_ = std::clamp(height, 0, kCanvasSize);
-  // A new compatible bitmap's content is undefined. This one keeps what the
-  // last frame left, which is repeatable: every frame starts with the
-  // background rectangle over the whole square it copies, and nothing draws
-  // on the two spare rows and columns, which stay black from construction.
-}
-
-void SoftwareCanvas::Plot(int x, int y) {
-  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-  canvas_[static_cast<size_t>(y) * kCanvasSize + x] = pen_;
-}
-
-void SoftwareCanvas::DrawRectangle(int left, int top, int right, int bottom) {
+void FillRectangle(const PixelArea& area, int left, int top, int right, int bottom, uint32_t pen,
+                   uint32_t brush) {
   // Clipped once, then filled row by row: the top and bottom rows and the two
   // side columns take the pen, the rest the brush.
-  const int x0 = std::max(left, 0);
-  const int x1 = std::min(right, width_);
-  const int y0 = std::max(top, 0);
-  const int y1 = std::min(bottom, height_);
+  const int x0 = std::max(left, area.clipLeft);
+  const int x1 = std::min(right, area.clipRight);
+  const int y0 = std::max(top, area.clipTop);
+  const int y1 = std::min(bottom, area.clipBottom);
   if (x0 >= x1 || y0 >= y1) return;
-  uint32_t* const pixels = canvas_.get();
-  const uint32_t pen = pen_;
-  const uint32_t brush = brush_;
+  const int width = x1 - x0;
   // Every row between the top and bottom ones is alike: the first is drawn,
   // the rest are block copies of it, which run faster than a fill loop.
   const uint32_t* inner = nullptr;
   for (int y = y0; y < y1; ++y) {
-    uint32_t* const row = pixels + static_cast<size_t>(y) * kCanvasSize;
+    // The row's pixels from x0 on.
+    uint32_t* const row =
+        area.pixels + (int64_t{y} + area.offsetY) * area.stride + (int64_t{x0} + area.offsetX);
     const bool edgeRow = y == top || y == bottom - 1;
     if (!edgeRow && inner != nullptr) {
-      std::copy(inner + x0, inner + x1, row + x0);
+      std::copy(inner, inner + width, row);
       continue;
     }
-    std::fill(row + x0, row + x1, edgeRow ? pen : brush);
-    if (left >= x0) row[left] = pen;
-    if (right - 1 < x1 && right - 1 >= x0) row[right - 1] = pen;
+    std::fill(row, row + width, edgeRow ? pen : brush);
+    if (left >= x0) row[left - x0] = pen;
+    if (right - 1 < x1 && right - 1 >= x0) row[right - 1 - x0] = pen;
     if (!edgeRow) inner = row;
   }
 }
 
-void SoftwareCanvas::DrawLine(int x0, int y0, int x1, int y1) {
+void StrokeLine(const PixelArea& area, int x0, int y0, int x1, int y1, uint32_t pen) {
   // Beyond this the exact stepping below would overflow 64 bits; no frame
   // comes near it (every line end lies within 121 pixels of the centre).
   constexpr int kReach = 1 << 29;
@@ -100,26 +87,64 @@ void SoftwareCanvas::DrawLine(int x0, int y0, int x1, int y1) {
   const bool alongX = std::llabs(dx) >= std::llabs(dy);
   const int64_t start = alongX ? x0 : y0;
   const int64_t delta = alongX ? dx : dy;
-  const int64_t extent = alongX ? width_ : height_;
+  const int64_t low = alongX ? area.clipLeft : area.clipTop;
+  const int64_t high = alongX ? area.clipRight : area.clipBottom;
+  const int64_t minorLow = alongX ? area.clipTop : area.clipLeft;
+  const int64_t minorHigh = alongX ? area.clipBottom : area.clipRight;
 
-  // Only the steps whose major coordinate falls on the canvas are walked.
+  // Only the steps whose major coordinate falls inside the clip are walked.
   int64_t first = 0;
   int64_t last = steps;  // one past the last step
   if (delta > 0) {
-    first = std::max<int64_t>(first, -start);
-    last = std::min<int64_t>(last, extent - start);
+    first = std::max<int64_t>(first, low - start);
+    last = std::min<int64_t>(last, high - start);
   } else {
-    first = std::max<int64_t>(first, start - extent + 1);
-    last = std::min<int64_t>(last, start + 1);
+    first = std::max<int64_t>(first, start - high + 1);
+    last = std::min<int64_t>(last, start - low + 1);
   }
-  for (int64_t i = first; i < last; ++i) {
-    const int64_t major = start + (delta > 0 ? i : -i);
-    if (alongX) {
-      Plot(static_cast<int>(major), static_cast<int>(RoundHalfDown(y0, dy * i, steps)));
-    } else {
-      Plot(static_cast<int>(RoundHalfDown(x0, dx * i, steps)), static_cast<int>(major));
+  const int64_t sign = delta > 0 ? 1 : -1;
+  uint32_t* const pixels = area.pixels;
+  const int64_t stride = area.stride;
+  const int64_t offsetX = area.offsetX;
+  const int64_t offsetY = area.offsetY;
+  if (alongX) {
+    for (int64_t i = first; i < last; ++i) {
+      const int64_t y = RoundHalfDown(y0, dy * i, steps);
+      if (y < minorLow || y >= minorHigh) continue;
+      pixels[(y + offsetY) * stride + start + sign * i + offsetX] = pen;
+    }
+  } else {
+    for (int64_t i = first; i < last; ++i) {
+      const int64_t x = RoundHalfDown(x0, dx * i, steps);
+      if (x < minorLow || x >= minorHigh) continue;
+      pixels[(start + sign * i + offsetY) * stride + x + offsetX] = pen;
     }
   }
+}
+
+DrawingSurface::Pen SoftwareCanvas::CreatePen(Rgb colour) { return pens_.Create(colour); }
+
+void SoftwareCanvas::DeletePen(Pen pen) { pens_.Delete(pen); }
+
+void SoftwareCanvas::SelectPen(Pen pen) { pens_.ColourOf(pen, pen_); }
+
+void SoftwareCanvas::SelectBackgroundBrush() { brush_ = PackRgb(kDarkGrey); }
+
+void SoftwareCanvas::CreateCanvas(int width, int height) {
+  width_ = std::clamp(width, 0, kCanvasSize);
+  height_ = std::clamp(height, 0, kCanvasSize);
+  // A new compatible bitmap's content is undefined. This one keeps what the
+  // last frame left, which is repeatable: every frame starts with the
+  // background rectangle over the whole square it copies, and nothing draws
+  // on the two spare rows and columns, which stay black from construction.
+}
+
+void SoftwareCanvas::DrawRectangle(int left, int top, int right, int bottom) {
+  FillRectangle(Area(), left, top, right, bottom, pen_, brush_);
+}
+
+void SoftwareCanvas::DrawLine(int x0, int y0, int x1, int y1) {
+  StrokeLine(Area(), x0, y0, x1, y1, pen_);
 }
 
 void SoftwareCanvas::CopyToWindow(int width, int height, int left, int top) {

@@ -21,6 +21,43 @@ struct WindowImage {
   int stride;  // pixels from one row to the next
 };
 
+// Where the pixel rules draw: canvas pixel (x, y), when it lies inside the
+// clip (canvas coordinates, right and bottom excluded), is
+// pixels[(y + offsetY) * stride + x + offsetX]. The caller keeps every pixel
+// of the clip inside the buffer.
+struct PixelArea {
+  uint32_t* pixels;
+  int stride;
+  int offsetX;
+  int offsetY;
+  int clipLeft;
+  int clipTop;
+  int clipRight;
+  int clipBottom;
+};
+
+// The canvas's rectangle (pen outline, brush inside, right and bottom
+// excluded) and line (start pixel drawn, end pixel not), on any pixel area.
+void FillRectangle(const PixelArea& area, int left, int top, int right, int bottom, uint32_t pen,
+                   uint32_t brush);
+void StrokeLine(const PixelArea& area, int x0, int y0, int x1, int y1, uint32_t pen);
+
+// The pens of one drawing surface: a few solid colours, by number.
+class PenTable {
+ public:
+  static constexpr int kCapacity = 8;
+
+  // -1 when every place is taken.
+  DrawingSurface::Pen Create(Rgb colour);
+  void Delete(DrawingSurface::Pen pen);
+  // The pen's colour in `colour`; false (and `colour` untouched) for no pen.
+  bool ColourOf(DrawingSurface::Pen pen, uint32_t& colour) const;
+
+ private:
+  uint32_t colours_[kCapacity] = {};
+  bool inUse_[kCapacity] = {};
+};
+
 // A backend may derive from it to learn when a frame opens the window surface
 // and where a frame was copied.
 class SoftwareCanvas : public DrawingSurface {
@@ -44,16 +81,15 @@ class SoftwareCanvas : public DrawingSurface {
   void DeletePen(Pen pen) override;
 
  private:
-  static constexpr int kPenCapacity = 8;
-
-  void Plot(int x, int y);
+  PixelArea Area() const {
+    return PixelArea{canvas_.get(), kCanvasSize, 0, 0, 0, 0, width_, height_};
+  }
 
   WindowImage window_;
   std::unique_ptr<uint32_t[]> canvas_;
   int width_ = 0;
   int height_ = 0;
-  uint32_t pens_[kPenCapacity] = {};
-  bool penInUse_[kPenCapacity] = {};
+  PenTable pens_;
   uint32_t pen_ = 0;
   uint32_t brush_ = 0;
 };

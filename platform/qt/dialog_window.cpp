@@ -7,10 +7,12 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <span>
@@ -360,87 +362,18 @@ void DialogWindow::EnsureClientImage() {
   if (client_.size() == size()) return;
   client_ = QImage(size(), QImage::Format_RGB32);
   client_.fill(background());
-  canvas_.Drop();
 }
 
-WindowCanvas::WindowCanvas(DialogWindow& window)
-    : window_(window),
-      canvases_{SoftwareCanvas(WindowImage{nullptr, 0, 0, 0}),
-                SoftwareCanvas(WindowImage{nullptr, 0, 0, 0})} {}
-
-// Pens and the brush are made and chosen in both canvases alike, so that a
-// pen's number means the same colour whichever canvas draws the frame.
-DrawingSurface::Pen WindowCanvas::CreatePen(Rgb colour) {
-  const Pen pen = canvases_[0].CreatePen(colour);
-  canvases_[1].CreatePen(colour);
-  return pen;
+void DialogWindow::FillBackground(const QRect& rect) {
+  // Without a client image the dialog's pixels are the background already,
+  // but for the frames under `rect`, which the fill paints over.
+  canvas_.Erase(rect);
+  if (!client_.isNull()) QPainter(&client_).fillRect(rect, background());
 }
 
-void WindowCanvas::DeletePen(Pen pen) {
-  canvases_[0].DeletePen(pen);
-  canvases_[1].DeletePen(pen);
-}
-
-void WindowCanvas::SelectPen(Pen pen) {
-  canvases_[0].SelectPen(pen);
-  canvases_[1].SelectPen(pen);
-}
-
-void WindowCanvas::SelectBackgroundBrush() {
-  canvases_[0].SelectBackgroundBrush();
-  canvases_[1].SelectBackgroundBrush();
-}
-
-void WindowCanvas::OpenWindowSurface() {
-  // The new frame is drawn in the canvas that does not hold the last one.
-  current_ = pending_ == 0 ? 1 : 0;
-}
-
-void WindowCanvas::CreateCanvas(int width, int height) {
-  canvases_[current_].CreateCanvas(width, height);
-  size_[current_][0] = std::clamp(width, 0, kCanvasSize);
-  size_[current_][1] = std::clamp(height, 0, kCanvasSize);
-}
-
-void WindowCanvas::DrawRectangle(int left, int top, int right, int bottom) {
-  canvases_[current_].DrawRectangle(left, top, right, bottom);
-}
-
-void WindowCanvas::DrawLine(int x0, int y0, int x1, int y1) {
-  canvases_[current_].DrawLine(x0, y0, x1, y1);
-}
-
-void WindowCanvas::CopyToWindow(int width, int height, int left, int top) {
-  // What the copy would change: the block, clipped to the canvas as made and
-  // to the client area.
-  const QRect block =
-      QRect(left, top, std::min(width, size_[current_][0]), std::min(height, size_[current_][1]))
-          .intersected(window_.clientRect());
-  if (!block.isEmpty()) {
-    // The frame held so far stays wanted where the new one does not cover it.
-    if (pending_ >= 0 && !block.contains(pendingRect_)) Settle();
-    pending_ = current_;
-    pendingRect_ = block;
-    pendingWidth_ = width;
-    pendingHeight_ = height;
-    pendingLeft_ = left;
-    pendingTop_ = top;
-  }
-  window_.FrameCopied(QRect(left, top, width, height));
-}
-
-QImage WindowCanvas::pendingImage() const {
-  if (pending_ < 0) return QImage();
-  return QImage(reinterpret_cast<const uchar*>(canvases_[pending_].canvas()), kCanvasSize,
-                kCanvasSize, kCanvasSize * 4, QImage::Format_RGB32);
-}
-
-void WindowCanvas::Settle() {
-  if (pending_ < 0) return;
-  SoftwareCanvas& canvas = canvases_[pending_];
-  pending_ = -1;
-  canvas.SetWindow(window_.ClientPixels());
-  canvas.CopyToWindow(pendingWidth_, pendingHeight_, pendingLeft_, pendingTop_);
+void DialogWindow::DrawIcon(int x, int y, const QIcon& icon) {
+  QPainter painter(&clientImage());
+  painter.drawPixmap(x, y, icon.pixmap(32, 32));
 }
 
 WindowImage DialogWindow::ClientPixels() {
@@ -451,6 +384,187 @@ WindowImage DialogWindow::ClientPixels() {
                      client_.height(), static_cast<int>(client_.bytesPerLine() / 4)};
 }
 
+// ---------------------------------------------------------------------------
+// WindowCanvas
+
+namespace {
+
+// The image a painter paints on, when it puts each pixel it is given onto one
+// pixel of the image (no scale, a whole-pixel shift) and the image's pixels
+// are laid out as the canvas's (0xAARRGGBB, alpha opaque); otherwise null.
+QImage* OneForOneImage(QPainter& painter) {
+  QPaintEngine* engine = painter.paintEngine();
+  QPaintDevice* device = engine != nullptr ? engine->paintDevice() : nullptr;
+  if (device == nullptr || device->devType() != QInternal::Image) return nullptr;
+  auto* image = static_cast<QImage*>(device);
+  const QImage::Format format = image->format();
+  if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+      format != QImage::Format_ARGB32_Premultiplied)
+    return nullptr;
+  // A shared image would be copied by bits(), away from the painter.
+  if (!image->isDetached()) return nullptr;
+  const QTransform transform = painter.deviceTransform();
+  if (transform.type() > QTransform::TxTranslate || transform.dx() != std::floor(transform.dx()) ||
+      transform.dy() != std::floor(transform.dy()))
+    return nullptr;
+  return image;
+}
+
+}  // namespace
+
+WindowCanvas::WindowCanvas(DialogWindow& window) : window_(window) {}
+
+void WindowCanvas::CreateCanvas(int width, int height) {
+  // The canvas keeps what the calls before drew, as the software canvas does.
+  width_ = std::clamp(width, 0, kCanvasSize);
+  height_ = std::clamp(height, 0, kCanvasSize);
+}
+
+void WindowCanvas::Add(const Call& call) {
+  if (call.reach.isEmpty()) return;
+  if (!call.line) {
+    // A rectangle sets every pixel it reaches: what it covers is gone.
+    std::erase_if(calls_, [&](const Call& before) { return call.reach.contains(before.reach); });
+  }
+  calls_.push_back(call);
+  if (calls_.size() <= kMaxCalls) return;
+  // Drawn down into pixels, which the frames held keep as they were.
+  const QRect canvas(0, 0, kCanvasSize, kCanvasSize);
+  const Frame all{std::move(calls_), canvas, QPoint(), QRegion(canvas), base_};
+  calls_.clear();
+  std::shared_ptr<uint32_t[]> drawn(new uint32_t[std::size_t{kCanvasSize} * kCanvasSize]);
+  Draw(all, PixelArea{drawn.get(), kCanvasSize, 0, 0, 0, 0, 0, 0}, canvas);
+  base_ = std::move(drawn);
+}
+
+void WindowCanvas::DrawRectangle(int left, int top, int right, int bottom) {
+  Call call{false, left, top, right, bottom, pen_, brush_, width_, height_, QRect()};
+  const int x0 = std::max(left, 0);
+  const int y0 = std::max(top, 0);
+  const int x1 = std::min(right, width_);
+  const int y1 = std::min(bottom, height_);
+  if (x0 < x1 && y0 < y1) call.reach = QRect(x0, y0, x1 - x0, y1 - y0);
+  Add(call);
+}
+
+void WindowCanvas::DrawLine(int x0, int y0, int x1, int y1) {
+  Call call{true, x0, y0, x1, y1, pen_, brush_, width_, height_, QRect()};
+  // Every pixel of a line lies between its two ends.
+  const int64_t left = std::max<int64_t>(std::min(x0, x1), 0);
+  const int64_t top = std::max<int64_t>(std::min(y0, y1), 0);
+  const int64_t right = std::min<int64_t>(int64_t{std::max(x0, x1)} + 1, width_);
+  const int64_t bottom = std::min<int64_t>(int64_t{std::max(y0, y1)} + 1, height_);
+  if (left < right && top < bottom) {
+    call.reach = QRect(static_cast<int>(left), static_cast<int>(top),
+                       static_cast<int>(right - left), static_cast<int>(bottom - top));
+  }
+  Add(call);
+}
+
+void WindowCanvas::CopyToWindow(int width, int height, int left, int top) {
+  // What the copy changes: the block, clipped to the canvas as made and to
+  // the client area.
+  const QRect block = QRect(left, top, std::clamp(width, 0, width_), std::clamp(height, 0, height_))
+                          .intersected(QRect(QPoint(0, 0), window_.size()));
+  if (!block.isEmpty()) {
+    Erase(block);  // what the new frame covers of the ones before is never seen again
+    Frame frame{{}, block, QPoint(left, top), QRegion(block), base_};
+    const QRect inCanvas = block.translated(-frame.origin);
+    for (const Call& call : calls_) {
+      if (call.reach.intersects(inCanvas)) frame.calls.push_back(call);
+    }
+    frames_.push_back(std::move(frame));
+    if (frames_.size() > kMaxFrames) {
+      SettleOne(frames_.front());
+      frames_.erase(frames_.begin());
+    }
+  }
+  window_.FrameCopied(QRect(left, top, width, height));
+}
+
+QRegion WindowCanvas::framesRegion() const {
+  QRegion region;
+  for (const Frame& frame : frames_) region += frame.visible;
+  return region;
+}
+
+void WindowCanvas::Draw(const Frame& frame, const PixelArea& area, const QRect& clip) const {
+  // What the calls draw on: the canvas's kept pixels, or black, unless the
+  // first call is a rectangle over all of it.
+  const bool covered =
+      !frame.calls.empty() && !frame.calls.front().line && frame.calls.front().reach.contains(clip);
+  if (!covered) {
+    for (int y = clip.top(); y <= clip.bottom(); ++y) {
+      uint32_t* const row = area.pixels + (int64_t{y} + area.offsetY) * area.stride +
+                            (int64_t{clip.left()} + area.offsetX);
+      if (frame.base != nullptr) {
+        const uint32_t* const from = frame.base.get() + std::size_t(y) * kCanvasSize + clip.left();
+        std::copy(from, from + clip.width(), row);
+      } else {
+        std::fill(row, row + clip.width(), PackRgb({0, 0, 0}));
+      }
+    }
+  }
+  for (const Call& call : frame.calls) {
+    PixelArea clipped = area;
+    clipped.clipLeft = clip.left();
+    clipped.clipTop = clip.top();
+    clipped.clipRight = std::min(clip.left() + clip.width(), call.width);
+    clipped.clipBottom = std::min(clip.top() + clip.height(), call.height);
+    if (call.line) {
+      StrokeLine(clipped, call.a, call.b, call.c, call.d, call.pen);
+    } else {
+      FillRectangle(clipped, call.a, call.b, call.c, call.d, call.pen, call.brush);
+    }
+  }
+}
+
+void WindowCanvas::PaintFrame(QPainter& painter, const Frame& frame, const QRect& clip) const {
+  const QRect rect = clip.intersected(frame.block);
+  if (rect.isEmpty()) return;
+  // Straight into the image painted on (Qt's backing store), when the painter
+  // puts window pixels one for one onto 32-bit pixels of the canvas's layout.
+  if (QImage* image = OneForOneImage(painter)) {
+    const QTransform transform = painter.deviceTransform();
+    const QPoint shift(static_cast<int>(transform.dx()), static_cast<int>(transform.dy()));
+    const QRect onImage = rect.translated(shift).intersected(image->rect());
+    if (onImage.isEmpty()) return;
+    const QPoint at = frame.origin + shift;
+    Draw(frame,
+         PixelArea{reinterpret_cast<uint32_t*>(image->bits()),
+                   static_cast<int>(image->bytesPerLine() / 4), at.x(), at.y(), 0, 0, 0, 0},
+         onImage.translated(-at));
+    return;
+  }
+  // Otherwise through an image of the block's canvas pixels, shown as the
+  // painter shows any image (at the screen's scale, pixel by pixel).
+  const QRect inCanvas = frame.block.translated(-frame.origin);
+  QImage pixels(inCanvas.size(), QImage::Format_RGB32);
+  Draw(frame,
+       PixelArea{reinterpret_cast<uint32_t*>(pixels.bits()),
+                 static_cast<int>(pixels.bytesPerLine() / 4), -inCanvas.left(), -inCanvas.top(), 0,
+                 0, 0, 0},
+       inCanvas);
+  painter.drawImage(rect.topLeft(), pixels, rect.translated(-frame.block.topLeft()));
+}
+
+void WindowCanvas::SettleOne(const Frame& frame) {
+  const WindowImage client = window_.ClientPixels();
+  const PixelArea area{
+      client.pixels, client.stride, frame.origin.x(), frame.origin.y(), 0, 0, 0, 0};
+  for (const QRect& rect : frame.visible) Draw(frame, area, rect.translated(-frame.origin));
+}
+
+void WindowCanvas::Settle() {
+  for (const Frame& frame : frames_) SettleOne(frame);
+  frames_.clear();
+}
+
+void WindowCanvas::Erase(const QRect& rect) {
+  for (Frame& frame : frames_) frame.visible -= rect;
+  std::erase_if(frames_, [](const Frame& frame) { return frame.visible.isEmpty(); });
+}
+
 void DialogWindow::SendCommand(int id, UINT notifyCode, HWND from) {
   const std::uintptr_t wParam = (static_cast<std::uintptr_t>(id) & 0xFFFFu) |
                                 (static_cast<std::uintptr_t>(notifyCode & 0xFFFFu) << 16);
@@ -459,16 +573,13 @@ void DialogWindow::SendCommand(int id, UINT notifyCode, HWND from) {
 
 std::intptr_t DialogWindow::DefaultProc(UINT message, std::uintptr_t wParam, std::intptr_t lParam) {
   switch (message) {
-    case WM_PAINT: {
+    case WM_PAINT:
       // The dialog's own background over the part being painted.
-      QPainter painter(&clientImage());
-      painter.fillRect(painting_ ? paintRect_ : client_.rect(), background());
+      FillBackground(painting_ ? paintRect_ : rect());
       return 0;
-    }
-    case WM_ICONERASEBKGND: {
-      clientImage().fill(background());
+    case WM_ICONERASEBKGND:
+      FillBackground(rect());
       return 1;
-    }
     case WM_SETICON: {
       IconRecord* record = IconRecordOf(reinterpret_cast<HICON>(lParam));
       if (record != nullptr && wParam == ICON_BIG)
@@ -511,12 +622,11 @@ void DialogWindow::FrameCopied(const QRect& rect) {
 }
 
 void DialogWindow::paintEvent(QPaintEvent* event) {
-  EnsureClientImage();
   const QRegion asked = event->region();
   // A paint that only puts copied frames on screen, or that only lies under
   // controls repainting themselves, is no paint of the dialog: the client
-  // image already holds it, and a Win32 control's own repaint never reaches
-  // its dialog's WM_PAINT.
+  // image (or the background) and the frames already hold it, and a Win32
+  // control's own repaint never reaches its dialog's WM_PAINT.
   QRegion controls;
   for (QWidget* widget : controls_) {
     if (!widget->isHidden()) controls += widget->geometry();
@@ -530,16 +640,18 @@ void DialogWindow::paintEvent(QPaintEvent* event) {
     owner_.WindowProc(WM_PAINT, 0, 0);
     painting_ = false;
   }
-  // Rectangle by rectangle, the last frame from the canvas that holds it and
-  // the rest from the client image.
+  // Rectangle by rectangle, the client image (or the background) where no
+  // frame is held, then the frames from the canvas, the oldest first.
   QPainter painter(this);
-  const QRect pending = canvas_.pendingRect();
-  for (const QRect& rect : asked - pending) painter.drawImage(rect.topLeft(), client_, rect);
-  if (!pending.isEmpty()) {
-    const QImage frame = canvas_.pendingImage();
-    const QPoint origin = canvas_.pendingOrigin();
-    for (const QRect& rect : asked& pending)
-      painter.drawImage(rect.topLeft(), frame, rect.translated(-origin));
+  for (const QRect& rect : asked - canvas_.framesRegion()) {
+    if (client_.isNull()) {
+      painter.fillRect(rect, background());
+    } else {
+      painter.drawImage(rect.topLeft(), client_, rect);
+    }
+  }
+  for (const WindowCanvas::Frame& frame : canvas_.frames()) {
+    for (const QRect& rect : asked & frame.visible) canvas_.PaintFrame(painter, frame, rect);
   }
   const QRegion rest = frameAfterPaint_ - asked;
   frameAfterPaint_ = QRegion();

@@ -1,6 +1,7 @@
 // The Qt 6 Widgets backend: a view of the dialog core. A dialog window makes
 // a widget for each of the core's controls, draws what the core holds, and
-// hands it the keys and the pointer; the client image painting lands in.
+// hands it the keys and the pointer; its paint draws the background and the
+// frames straight into Qt's backing store.
 //
 // Where it differs from Win32, and why:
 //  - The window manager draws the frame and the caption; the program's own
@@ -24,12 +25,17 @@
 
 #include <QDialog>
 #include <QFont>
+#include <QIcon>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QPointer>
 #include <QRegion>
 
+#include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/core/dialog.h"
@@ -61,48 +67,94 @@ void SetStaticText(QLabel* label, const QString& text);
 
 class DialogWindow;
 
-// The frame's drawing surface of one dialog window: two software canvases
-// taken in turns. A copied frame stays in its canvas, and the paint shows it
-// from there; it is copied into the client image only when something else
-// needs that image, or when the next frame does not cover it. So a frame
-// crosses memory once on its way to the screen, not twice.
+// The frame's drawing surface of one dialog window. It keeps no pixels: its
+// canvas is the list of drawing calls that make the canvas's content, drawn
+// in order on black (a rectangle drops the calls it paints over), and a copied
+// frame is that list as it stood, with the block it was copied to. The paint
+// draws the frame from the list straight into Qt's backing store, so the
+// frame crosses memory once on its way to the screen. A frame waits in the
+// list of frames still to show until a later one covers it, or until
+// something else needs the client image and it is copied in there.
 class WindowCanvas final : public DrawingSurface {
  public:
+  // One drawing call of the canvas, with the colours and the canvas size it
+  // was made with.
+  struct Call {
+    bool line = false;  // a line from (a, b) to (c, d); else the rectangle a, b, c, d
+    int a = 0, b = 0, c = 0, d = 0;
+    uint32_t pen = 0;
+    uint32_t brush = 0;
+    int width = 0;  // the canvas as made, which clips the call
+    int height = 0;
+    QRect reach;  // the canvas pixels the call may change
+  };
+  // A copied frame: the canvas's calls at the copy, the client-area block
+  // they were copied into, and where the canvas's origin lay.
+  struct Frame {
+    std::vector<Call> calls;
+    QRect block;
+    QPoint origin;
+    // The part of the block nothing has painted over since.
+    QRegion visible;
+    // What the calls draw on; null: black.
+    std::shared_ptr<const uint32_t[]> base;
+  };
+
   explicit WindowCanvas(DialogWindow& window);
 
-  Pen CreatePen(Rgb colour) override;
-  void OpenWindowSurface() override;
+  Pen CreatePen(Rgb colour) override { return pens_.Create(colour); }
+  void OpenWindowSurface() override {}
   void CreateCanvas(int width, int height) override;
-  void SelectPen(Pen pen) override;
-  void SelectBackgroundBrush() override;
+  void SelectPen(Pen pen) override { pens_.ColourOf(pen, pen_); }
+  void SelectBackgroundBrush() override { brush_ = PackRgb(kDarkGrey); }
   void DrawRectangle(int left, int top, int right, int bottom) override;
   void DrawLine(int x0, int y0, int x1, int y1) override;
   void CopyToWindow(int width, int height, int left, int top) override;
   void ReleaseCanvas() override {}
   void ReleaseWindowSurface() override {}
-  void DeletePen(Pen pen) override;
+  void DeletePen(Pen pen) override { pens_.Delete(pen); }
 
-  // The part of the client area whose pixels are still only in a canvas.
-  QRect pendingRect() const { return pending_ >= 0 ? pendingRect_ : QRect(); }
-  // Those pixels, as an image placed in client coordinates at pendingOrigin().
-  QImage pendingImage() const;
-  QPoint pendingOrigin() const { return QPoint(pendingLeft_, pendingTop_); }
-  // Copies the frame still held in a canvas into the client image.
+  // The frames copied, not yet in the client image and not wholly painted
+  // over, the oldest first.
+  const std::vector<Frame>& frames() const { return frames_; }
+  // Where they lie in the client area.
+  QRegion framesRegion() const;
+  // Draws `frame`'s pixels inside `clip` (client coordinates) with `painter`:
+  // straight into the pixels of the image it paints on where it can, through
+  // an image of the frame otherwise (a scaled screen, a pixmap).
+  void PaintFrame(QPainter& painter, const Frame& frame, const QRect& clip) const;
+  // Copies every frame still held into the client image.
   void Settle();
-  // Forgets it (the client image it would land in was made anew).
-  void Drop() { pending_ = -1; }
+  // Something else is painted over `rect` (client coordinates): the frames
+  // held are no longer seen there.
+  void Erase(const QRect& rect);
+  // The drawing calls the canvas holds now.
+  const std::vector<Call>& calls() const { return calls_; }
+
+  // More calls than this, none of them painted over, are drawn down into
+  // pixels kept for the canvas; more frames than this held are copied into
+  // the client image, the oldest first.
+  static constexpr std::size_t kMaxCalls = 4096;
+  static constexpr std::size_t kMaxFrames = 8;
 
  private:
+  void Add(const Call& call);
+  // Draws `frame` into `area`, whose pixels are canvas pixels offset by the
+  // area's offset, inside `clip` (canvas coordinates).
+  void Draw(const Frame& frame, const PixelArea& area, const QRect& clip) const;
+  void SettleOne(const Frame& frame);
+
   DialogWindow& window_;
-  SoftwareCanvas canvases_[2];
-  int size_[2][2] = {};  // each canvas's width and height as made
-  int current_ = 0;
-  int pending_ = -1;  // the canvas whose copy has not reached the client image
-  QRect pendingRect_;
-  int pendingWidth_ = 0;
-  int pendingHeight_ = 0;
-  int pendingLeft_ = 0;
-  int pendingTop_ = 0;
+  PenTable pens_;
+  uint32_t pen_ = 0;
+  uint32_t brush_ = 0;
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<Call> calls_;
+  // Made only when calls pile up that nothing paints over: the pixels they
+  // are drawn into, which the calls kept after them draw on.
+  std::shared_ptr<const uint32_t[]> base_;
+  std::vector<Frame> frames_;
 };
 
 // The window of one CDialog while it runs.
@@ -129,18 +181,19 @@ class DialogWindow final : public QDialog, public dlgcore::View {
   // Frames copied into the client image since the window was made.
   int framesCopied() const { return framesCopied_; }
 
-  // The client area as last painted: default painting and frames land here.
+  // The client area as last painted, made when something needs it (a paint
+  // DC's icon, the program asking): until then the dialog's pixels are its
+  // background under the frames still held by the canvas.
   QImage& clientImage() {
     EnsureClientImage();
     canvas_.Settle();
     return client_;
   }
-  // The client image's pixels, for a canvas to copy into.
+  bool hasClientImage() const { return !client_.isNull(); }
+  // The client image's pixels, for a frame to be copied into.
   WindowImage ClientPixels();
-  QRect clientRect() {
-    EnsureClientImage();
-    return client_.rect();
-  }
+  // Draws an icon into the client image, for a paint DC.
+  void DrawIcon(int x, int y, const QIcon& icon);
   WindowCanvas& canvas() { return canvas_; }
   QColor background() const;
   // Default handling of a message sent to this dialog.
@@ -186,6 +239,8 @@ class DialogWindow final : public QDialog, public dlgcore::View {
   void ShowFocus(dlgcore::Control* before);
   void SendCommand(int id, UINT notifyCode, HWND from);
   void EnsureClientImage();
+  // The default painting of the background over `rect`.
+  void FillBackground(const QRect& rect);
   void ShowImages();
 
   CDialog& owner_;

@@ -2,7 +2,6 @@
 // that are this backend's own (the shared ones are the dialog core's), over
 // the dialog windows, the handles and the widgets.
 #include <QEventLoop>
-#include <QPainter>
 
 #include <algorithm>
 #include <cstdio>
@@ -83,7 +82,8 @@ void CDialog::EndDialog(int result) {
 }
 
 // ---------------------------------------------------------------------------
-// CPaintDC: the paint of a window draws into its client image.
+// CPaintDC: the paint of a window; what it draws lands in the client image.
+// Its handle stands for the window's paint.
 
 struct CPaintDC::Impl {
   DialogWindow* window = nullptr;
@@ -91,7 +91,7 @@ struct CPaintDC::Impl {
 
 CPaintDC::CPaintDC(CWnd* window) : impl_(std::make_unique<Impl>()) {
   impl_->window = qtfw::WindowOf(window);
-  if (impl_->window != nullptr) m_hDC = reinterpret_cast<HDC>(&impl_->window->clientImage());
+  if (impl_->window != nullptr) m_hDC = reinterpret_cast<HDC>(impl_->window);
 }
 
 CPaintDC::~CPaintDC() = default;
@@ -100,8 +100,7 @@ BOOL CPaintDC::DrawIcon(int x, int y, HICON icon) {
   if (impl_->window == nullptr) return FALSE;
   const QIcon picture = qtfw::IconOf(icon);
   if (picture.isNull()) return FALSE;
-  QPainter painter(&impl_->window->clientImage());
-  painter.drawPixmap(x, y, picture.pixmap(32, 32));
+  impl_->window->DrawIcon(x, y, picture);
   return TRUE;
 }
 

@@ -140,3 +140,58 @@ TEST(SoftwareCanvasFrame, TheSameStateGivesTheSamePixels) {
 }
 
 }  // namespace
+
+// The pixel rules on a pixel area of their own, shifted and clipped: inside
+// the clip the canvas's pixels, outside it nothing touched.
+TEST_F(CanvasTest, PixelAreaGetsTheCanvasPixelsInsideItsClip) {
+  const uint32_t red = PackRgb(kRed);
+  const uint32_t grey = PackRgb(kDarkGrey);
+  struct Call {
+    bool line;
+    int a, b, c, d;
+  };
+  const std::vector<Call> calls = {{false, 0, 0, 400, 400},    {false, -20, 30, 90, 500},
+                                   {true, 3, 5, 390, 200},     {true, 399, 0, 0, 399},
+                                   {true, 200, -50, 210, 450}, {true, -100, 120, 500, 121},
+                                   {true, 60, 60, 60, 60},     {true, 401, 401, 0, 0}};
+  struct Clip {
+    int left, top, right, bottom;
+  };
+  for (const Clip clip : {Clip{0, 0, kCanvasSize, kCanvasSize}, Clip{17, 33, 250, 398},
+                          Clip{395, 0, 402, 402}, Clip{100, 100, 101, 300}}) {
+    constexpr int kWidth = 500;
+    constexpr int kHeight = 480;
+    constexpr int kShiftX = 61;
+    constexpr int kShiftY = 47;
+    std::vector<uint32_t> target(static_cast<size_t>(kWidth) * kHeight, 0x12345678u);
+    const PixelArea area{target.data(), kWidth,   kShiftX,    kShiftY,
+                         clip.left,     clip.top, clip.right, clip.bottom};
+    canvas.SelectBackgroundBrush();
+    for (const Call& call : calls) {
+      if (call.line) {
+        canvas.DrawLine(call.a, call.b, call.c, call.d);
+        StrokeLine(area, call.a, call.b, call.c, call.d, red);
+      } else {
+        canvas.DrawRectangle(call.a, call.b, call.c, call.d);
+        FillRectangle(area, call.a, call.b, call.c, call.d, red, grey);
+      }
+    }
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        const int cx = x - kShiftX;
+        const int cy = y - kShiftY;
+        const bool inside =
+            cx >= clip.left && cx < clip.right && cy >= clip.top && cy < clip.bottom;
+        const uint32_t pixel = target[static_cast<size_t>(y) * kWidth + x];
+        if (!inside) {
+          ASSERT_EQ(pixel, 0x12345678u) << x << "," << y;
+        } else if (At(cx, cy) == kBlack) {
+          ASSERT_EQ(pixel, 0x12345678u) << x << "," << y;  // nothing drew there
+        } else {
+          // The canvas draws in white, the area in red: the same pixels.
+          ASSERT_EQ(pixel, At(cx, cy) == PackRgb(kWhite) ? red : grey) << x << "," << y;
+        }
+      }
+    }
+  }
+}

@@ -36,6 +36,8 @@
 #include "shell/viewer_dlg.h"
 #include "tests/fixtures/input_steps.h"
 #include "tests/fixtures/instructions.h"
+#include "viewer/frame.h"
+#include "viewer/software_canvas.h"
 #include "viewer/view_state.h"
 
 using qtfw::DialogWindow;
@@ -293,6 +295,11 @@ class ShellTest : public QObject {
   void frameTouchesOnlyItsSquare();
   void frameOutsidePaintReachesTheScreen();
   void frameBesideTheLastKeepsBoth();
+  void canvasCallsShowAsTheSoftwareCanvasDraws_data();
+  void canvasCallsShowAsTheSoftwareCanvasDraws();
+  void framesDrawnTwiceBeforeOnePaint();
+  void paintBesideTheFrameKeepsItAndMakesNoClientImage();
+  void frameAtAFractionalScale();
   void minimisedPaintDrawsTheIconAndTheFrame();
   void hostileScrollMessages();
   void hostileSystemCommands();
@@ -835,6 +842,210 @@ void ShellTest::frameBesideTheLastKeepsBoth() {
       QVERIFY2(client.pixel(probe.at) == probe.colour, probe.what);
       QVERIFY2(screen.pixel(probe.at) == probe.colour, probe.what);
     }
+  });
+  dlg.DoModal();
+  QVERIFY(*ran);
+}
+
+// Drawing calls for a window surface, as a test case gives them.
+using SurfaceCalls = std::function<void(DrawingSurface&)>;
+Q_DECLARE_METATYPE(SurfaceCalls)
+
+void ShellTest::canvasCallsShowAsTheSoftwareCanvasDraws_data() {
+  QTest::addColumn<SurfaceCalls>("calls");
+  // Each case lands inside the frame's square, clear of the controls.
+  auto frame = [](DrawingSurface& surface, int size, int left, int top,
+                  const std::function<void()>& drawing) {
+    surface.OpenWindowSurface();
+    surface.CreateCanvas(kCanvasSize, kCanvasSize);
+    drawing();
+    surface.CopyToWindow(size, size, left, top);
+    surface.ReleaseCanvas();
+    surface.ReleaseWindowSurface();
+  };
+  QTest::newRow("lines alone, on what the last frame left")
+      << SurfaceCalls([frame](DrawingSurface& surface) {
+           const DrawingSurface::Pen red = surface.CreatePen(kRed);
+           surface.SelectPen(red);
+           frame(surface, 400, 150, 70, [&] {
+             surface.DrawLine(3, 5, 390, 200);
+             surface.DrawLine(399, 0, 0, 399);
+           });
+           surface.DeletePen(red);
+         });
+  QTest::newRow("a smaller canvas clips the calls and the copy")
+      << SurfaceCalls([](DrawingSurface& surface) {
+           const DrawingSurface::Pen white = surface.CreatePen(kWhite);
+           surface.OpenWindowSurface();
+           surface.CreateCanvas(50, 60);
+           surface.SelectPen(white);
+           surface.SelectBackgroundBrush();
+           surface.DrawRectangle(-5, 10, 100, 100);
+           surface.DrawLine(0, 0, 300, 300);
+           surface.CopyToWindow(100, 100, 200, 90);
+           surface.ReleaseCanvas();
+           surface.ReleaseWindowSurface();
+           surface.DeletePen(white);
+         });
+  QTest::newRow("a line in the spare rows, copied with them")
+      << SurfaceCalls([frame](DrawingSurface& surface) {
+           const DrawingSurface::Pen white = surface.CreatePen(kWhite);
+           surface.SelectPen(white);
+           surface.SelectBackgroundBrush();
+           frame(surface, 402, 150, 70, [&] {
+             surface.DrawRectangle(0, 0, 400, 400);
+             surface.DrawLine(0, 401, 402, 401);
+             surface.DrawLine(400, 3, 400, 300);
+           });
+           surface.DeletePen(white);
+         });
+  QTest::newRow("more calls than are kept, none painted over")
+      << SurfaceCalls([frame](DrawingSurface& surface) {
+           const DrawingSurface::Pen white = surface.CreatePen(kWhite);
+           const DrawingSurface::Pen red = surface.CreatePen(kRed);
+           const int lines = static_cast<int>(qtfw::WindowCanvas::kMaxCalls) + 200;
+           // One frame before the calls are drawn down into pixels, one after.
+           frame(surface, 400, 150, 70, [&] {
+             for (int i = 0; i < lines / 2; ++i) {
+               surface.SelectPen(i % 3 == 0 ? red : white);
+               surface.DrawLine(i % 397, (i * 7) % 389, (i * 13) % 401, (i * 5) % 383 + 3);
+             }
+           });
+           frame(surface, 300, 200, 100, [&] {
+             for (int i = lines / 2; i < lines; ++i) {
+               surface.SelectPen(i % 2 == 0 ? red : white);
+               surface.DrawLine((i * 3) % 401, i % 400, (i * 11) % 390, (i * 17) % 397);
+             }
+           });
+           surface.DeletePen(red);
+           surface.DeletePen(white);
+         });
+}
+
+void ShellTest::canvasCallsShowAsTheSoftwareCanvasDraws() {
+  // The window's canvas holds calls, not pixels; what it shows on screen and
+  // copies into the client image are the software canvas's pixels for the
+  // same calls, after the window's own first frame.
+  QFETCH(SurfaceCalls, calls);
+  CViewerDlg dlg;
+  auto ran = WhenDialogOpens([&](DialogWindow* window) {
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QTest::qWait(50);
+    QImage expected(window->size(), QImage::Format_RGB32);
+    expected.fill(window->background());
+    SoftwareCanvas reference(WindowImage{reinterpret_cast<uint32_t*>(expected.bits()),
+                                         expected.width(), expected.height(),
+                                         static_cast<int>(expected.bytesPerLine() / 4)});
+    Viewer model = CViewerDlg::Model();
+    viewer::RenderFrame(model, reference);
+    calls(reference);
+    calls(window->canvas());
+    QTest::qWait(50);
+    const QRect square(150, 70, 400, 400);
+    const QImage screen = window->screen()
+                              ->grabWindow(window->winId())
+                              .toImage()
+                              .convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(DifferingPixels(screen.copy(square), expected.copy(square)), 0);
+    QVERIFY(!window->hasClientImage());
+    QCOMPARE(DifferingPixels(window->clientImage().copy(square), expected.copy(square)), 0);
+  });
+  dlg.DoModal();
+  QVERIFY(*ran);
+}
+
+void ShellTest::framesDrawnTwiceBeforeOnePaint() {
+  // Two frames before the window paints: the second covers the first, which
+  // is never shown; the one paint shows the second.
+  RecordingDlg dlg;
+  auto ran = WhenDialogOpens([&](DialogWindow* window) {
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QTest::qWait(50);
+    dlg.SendMessage(WM_COMMAND, IDC_SECCION | (BN_CLICKED << 16), 0);
+    dlg.SendMessage(WM_COMMAND, IDC_AMBOS | (BN_CLICKED << 16), 0);
+    dlg.SendMessage(WM_VSCROLL, SB_LINEDOWN,
+                    reinterpret_cast<std::intptr_t>(qtfw::HandleOf(window->control(IDC_ROT_XY))));
+    QCOMPARE(window->canvas().frames().size(), std::size_t{1});
+    QTest::qWait(50);
+    const QImage screen = window->screen()
+                              ->grabWindow(window->winId())
+                              .toImage()
+                              .convertToFormat(QImage::Format_RGB32);
+    const QImage expected = RenderedFrame(dlg.events);
+    QVERIFY(!expected.isNull());
+    QCOMPARE(DifferingPixels(screen.copy(150, 70, 400, 400), expected), 0);
+    QVERIFY(!window->hasClientImage());
+  });
+  dlg.DoModal();
+  QVERIFY(*ran);
+}
+
+void ShellTest::paintBesideTheFrameKeepsItAndMakesNoClientImage() {
+  // A paint of a part the frame does not cover: the dialog paints (and draws
+  // a frame, shown afterwards), the part shows the background, the square
+  // keeps the frame; a control's own repaint shows the background under it.
+  // None of it, nor the bars' gestures, makes a client image.
+  class PaintCountDlg final : public CViewerDlg {
+   public:
+    int paints = 0;
+    std::intptr_t WindowProc(UINT message, std::uintptr_t wParam, std::intptr_t lParam) override {
+      if (message == WM_PAINT) ++paints;
+      return CViewerDlg::WindowProc(message, wParam, lParam);
+    }
+  };
+  PaintCountDlg dlg;
+  auto ran = WhenDialogOpens([&](DialogWindow* window) {
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    ScrollBarWidget* xy = Bar(window, IDC_ROT_XY);
+    QTest::mouseClick(xy, Qt::LeftButton, {}, xy->PartRect(QStyle::SC_ScrollBarAddLine).center());
+    QTest::qWait(50);
+    auto screen = [&] {
+      return window->screen()
+          ->grabWindow(window->winId())
+          .toImage()
+          .convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage before = screen();
+    const QRect free(4, 4, 8, 8);
+    const QRect square(150, 70, 400, 400);
+    const int paints = dlg.paints;
+    const int frames = window->framesCopied();
+    window->repaint(free);
+    QCOMPARE(dlg.paints, paints + 1);
+    QCOMPARE(window->framesCopied(), frames + 1);
+    QWidget* names = window->controls()[11];  // the row of bar names
+    names->update();
+    QTest::qWait(50);
+    QCOMPARE(dlg.paints, paints + 1);
+    const QImage after = screen();
+    QCOMPARE(DifferingPixels(after.copy(square), before.copy(square)), 0);
+    QImage background(free.size(), QImage::Format_RGB32);
+    background.fill(window->background());
+    QCOMPARE(DifferingPixels(after.copy(free), background), 0);
+    QCOMPARE(DifferingPixels(after.copy(names->geometry()), before.copy(names->geometry())), 0);
+    QVERIFY(!window->hasClientImage());
+  });
+  dlg.DoModal();
+  QVERIFY(*ran);
+}
+
+void ShellTest::frameAtAFractionalScale() {
+  // At 1.5 device pixels to the pixel the frame is shown as the painter
+  // shows hypercube-render's picture of it at that scale.
+  CViewerDlg dlg;
+  auto ran = WhenDialogOpens([&](DialogWindow* window) {
+    const qreal scale = 1.5;
+    QImage shown(window->size() * scale, QImage::Format_RGB32);
+    shown.setDevicePixelRatio(scale);
+    window->render(&shown);
+    const QImage frame = RenderedFrame(QString());
+    QVERIFY(!frame.isNull());
+    QImage expected(shown.size(), QImage::Format_RGB32);
+    expected.setDevicePixelRatio(scale);
+    expected.fill(window->background());
+    QPainter(&expected).drawImage(QPoint(150, 70), frame);
+    const QRect square(225, 105, 600, 600);
+    QCOMPARE(DifferingPixels(shown.copy(square), expected.copy(square)), 0);
   });
   dlg.DoModal();
   QVERIFY(*ran);
