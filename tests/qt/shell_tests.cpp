@@ -292,6 +292,7 @@ class ShellTest : public QObject {
   void gesturesFrameMatchesRenderer();
   void frameTouchesOnlyItsSquare();
   void frameOutsidePaintReachesTheScreen();
+  void onlyTheDialogsOwnAreaReachesItsPaint();
   void frameBesideTheLastKeepsBoth();
   void minimisedPaintDrawsTheIconAndTheFrame();
   void hostileScrollMessages();
@@ -840,26 +841,36 @@ void ShellTest::frameBesideTheLastKeepsBoth() {
   QVERIFY(*ran);
 }
 
+namespace {
+
+// The viewer's dialog, counting the WM_PAINT messages it is sent.
+class PaintCountDlg final : public CViewerDlg {
+ public:
+  int paints = 0;
+  std::intptr_t WindowProc(UINT message, std::uintptr_t wParam, std::intptr_t lParam) override {
+    if (message == WM_PAINT) ++paints;
+    return CViewerDlg::WindowProc(message, wParam, lParam);
+  }
+  // Waits until the window has asked for no paint for a while.
+  void LetPaintsSettle() {
+    for (int quiet = 0, last = -1, round = 0; quiet < 5 && round < 100; ++round) {
+      QTest::qWait(20);
+      quiet = paints == last ? quiet + 1 : 0;
+      last = paints;
+    }
+  }
+};
+
+}  // namespace
+
 void ShellTest::frameOutsidePaintReachesTheScreen() {
   // A command message moves no widget, so nothing but the frame asks for the
   // screen to change; what the screen shows is read back from the window system.
-  class PaintCountDlg final : public CViewerDlg {
-   public:
-    int paints = 0;
-    std::intptr_t WindowProc(UINT message, std::uintptr_t wParam, std::intptr_t lParam) override {
-      if (message == WM_PAINT) ++paints;
-      return CViewerDlg::WindowProc(message, wParam, lParam);
-    }
-  };
   PaintCountDlg dlg;
   auto ran = WhenDialogOpens([&](DialogWindow* window) {
     QVERIFY(QTest::qWaitForWindowExposed(window));
     // Let the paints of showing the window (focus frames included) settle.
-    for (int quiet = 0, last = -1, round = 0; quiet < 5 && round < 100; ++round) {
-      QTest::qWait(20);
-      quiet = dlg.paints == last ? quiet + 1 : 0;
-      last = dlg.paints;
-    }
+    dlg.LetPaintsSettle();
     const int paintsBefore = dlg.paints;
     dlg.SendMessage(WM_COMMAND, IDC_AMBOS | (BN_CLICKED << 16), 0);
     QTest::qWait(50);
@@ -871,6 +882,57 @@ void ShellTest::frameOutsidePaintReachesTheScreen() {
                              RenderedFrame(QStringLiteral("click 1009\n"))),
              0);
     QCOMPARE(dlg.paints, paintsBefore);  // the frame was not painted again for this
+  });
+  dlg.DoModal();
+  QVERIFY(*ran);
+}
+
+void ShellTest::onlyTheDialogsOwnAreaReachesItsPaint() {
+  // A part of the window that lies wholly under shown controls is theirs to
+  // paint, as a Win32 control's repaint never reaches its dialog's WM_PAINT;
+  // any pixel of the dialog's own face, or under a hidden control, is the
+  // dialog's.
+  PaintCountDlg dlg;
+  auto ran = WhenDialogOpens([&](DialogWindow* window) {
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const QRect xy = window->control(IDC_ROT_XY)->geometry();
+    const QRect xz = window->control(IDC_ROT_XZ)->geometry();
+    QVERIFY(!xy.isEmpty() && !xz.isEmpty() && xy != xz);
+    // A square of the face beside no control and off the frame's square.
+    QRect face;
+    for (int y = 0; y + 4 <= window->height() && face.isNull(); y += 2) {
+      for (int x = 0; x + 4 <= window->width() && face.isNull(); x += 2) {
+        const QRect square(x, y, 4, 4);
+        bool free = !square.intersects(QRect(150, 70, 400, 400));
+        for (QWidget* control : window->controls()) free = free && !square.intersects(control->geometry());
+        if (free) face = square;
+      }
+    }
+    QVERIFY(!face.isNull());
+    struct Case {
+      const char* what;
+      QRegion region;
+      bool hideThoseUnder;  // the controls under the region hidden
+      bool dialogPaints;
+    };
+    const Case cases[] = {
+        {"one bar", xy, false, false},
+        {"two bars", QRegion(xy) + xz, false, false},
+        {"a pixel of one bar", QRect(xy.center(), QSize(1, 1)), false, false},
+        {"the face", face, false, true},
+        {"a bar and the face", QRegion(xy) + face, false, true},
+        {"hidden controls", xy, true, true},
+    };
+    for (const Case& c : cases) {
+      for (QWidget* control : window->controls()) {
+        if (c.hideThoseUnder && c.region.intersects(control->geometry())) control->hide();
+      }
+      dlg.LetPaintsSettle();
+      const int before = dlg.paints;
+      window->update(c.region);
+      dlg.LetPaintsSettle();
+      QVERIFY2((dlg.paints > before) == c.dialogPaints, c.what);
+    }
   });
   dlg.DoModal();
   QVERIFY(*ran);
