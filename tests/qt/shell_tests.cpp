@@ -904,7 +904,9 @@ void ShellTest::onlyTheDialogsOwnAreaReachesItsPaint() {
       for (int x = 0; x + 4 <= window->width() && face.isNull(); x += 2) {
         const QRect square(x, y, 4, 4);
         bool free = !square.intersects(QRect(150, 70, 400, 400));
-        for (QWidget* control : window->controls()) free = free && !square.intersects(control->geometry());
+        for (QWidget* control : window->controls()) {
+          free = free && !square.intersects(control->geometry());
+        }
         if (free) face = square;
       }
     }
