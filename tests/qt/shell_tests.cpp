@@ -319,6 +319,7 @@ class ShellTest : public QObject {
   void somethingElseTakingTheInputEndsAHeldArrow();
   void aKeyHeldIntoTheMenuEndsAndTheBarStillTakesThePointer();
   void barPartsWhereTheStyleDrawsThem();
+  void groupBoxPaintedInPartAsWhole();
   void picturesEnlargedWithoutSmoothing();
 };
 
@@ -1853,6 +1854,45 @@ void ShellTest::barPartsWhereTheStyleDrawsThem() {
                                 .arg(thumb.top()).arg(thumb.height())));
       }
     }
+  });
+  CViewerDlg dlg;
+  dlg.DoModal();
+  QVERIFY(*ran);
+}
+
+// A group box painted in part, as under a bar's repaint, shows there what its
+// whole paint shows.
+void ShellTest::groupBoxPaintedInPartAsWhole() {
+  auto ran = WhenDialogOpens([&](DialogWindow* window) {
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const QRect xy = window->control(IDC_ROT_XY)->geometry();
+    int boxes = 0;
+    for (QWidget* control : window->controls()) {
+      auto* box = qobject_cast<QGroupBox*>(control);
+      if (box == nullptr || box->title().isEmpty()) continue;
+      ++boxes;
+      const QImage whole = box->grab().toImage();
+      const int line = box->fontMetrics().height();
+      struct Part {
+        const char* what;
+        QRect rect;
+      };
+      const Part parts[] = {
+          {"the caption's line", QRect(0, 0, box->width(), line + 4)},
+          {"the caption's first letter", QRect(9, 2, 6, line)},
+          {"a pixel row through the caption", QRect(0, 2 + line / 2, box->width(), 1)},
+          {"below the caption", QRect(0, line + 4, box->width(), box->height() - line - 4)},
+          {"the XY bar's place", xy.translated(-box->pos()).intersected(box->rect())},
+      };
+      for (const Part& part : parts) {
+        if (part.rect.isEmpty()) continue;
+        const QImage painted = box->grab(part.rect).toImage();
+        QVERIFY2(painted == whole.copy(QRect(part.rect.topLeft() * whole.devicePixelRatio(),
+                                             painted.size())),
+                 qPrintable(box->title() + QStringLiteral(": ") + QLatin1String(part.what)));
+      }
+    }
+    QVERIFY(boxes >= 2);
   });
   CViewerDlg dlg;
   dlg.DoModal();
