@@ -320,6 +320,7 @@ class ShellTest : public QObject {
   void aKeyHeldIntoTheMenuEndsAndTheBarStillTakesThePointer();
   void barPartsWhereTheStyleDrawsThem();
   void groupBoxPaintedInPartAsWhole();
+  void barOnScreenAsItsWholePaint();
   void picturesEnlargedWithoutSmoothing();
 };
 
@@ -1856,6 +1857,65 @@ void ShellTest::barPartsWhereTheStyleDrawsThem() {
     }
   });
   CViewerDlg dlg;
+  dlg.DoModal();
+  QVERIFY(*ran);
+}
+
+// After each gesture, what the window shows of a bar is what a whole paint of
+// the bar in its present state draws.
+void ShellTest::barOnScreenAsItsWholePaint() {
+  RecordingDlg dlg;
+  auto ran = WhenDialogOpens([&](DialogWindow* window) {
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    ScrollBarWidget* xy = Bar(window, IDC_ROT_XY);
+    const auto at = [xy](QStyle::SubControl part) { return xy->PartRect(part).center(); };
+    const auto press = [&](QStyle::SubControl part) {
+      return [&, part] { QTest::mousePress(xy, Qt::LeftButton, {}, at(part)); };
+    };
+    const auto release = [&](QStyle::SubControl part) {
+      return [&, part] { QTest::mouseRelease(xy, Qt::LeftButton, {}, at(part)); };
+    };
+    CScrollBar* handle = CScrollBar::FromHandle(qtfw::HandleOf(xy));
+    struct Step {
+      const char* what;
+      std::function<void()> act;
+    };
+    const Step steps[] = {
+        {"down arrow held", press(QStyle::SC_ScrollBarAddLine)},
+        {"down arrow released", release(QStyle::SC_ScrollBarAddLine)},
+        {"up arrow held", press(QStyle::SC_ScrollBarSubLine)},
+        {"off the up arrow", [&] { QTest::mouseMove(xy, at(QStyle::SC_ScrollBarAddPage)); }},
+        {"up arrow released", release(QStyle::SC_ScrollBarSubLine)},
+        {"trough held", press(QStyle::SC_ScrollBarAddPage)},
+        {"trough released", release(QStyle::SC_ScrollBarAddPage)},
+        {"thumb held", press(QStyle::SC_ScrollBarSlider)},
+        {"thumb dragged",
+         [&] { QTest::mouseMove(xy, at(QStyle::SC_ScrollBarSlider) + QPoint(0, 40)); }},
+        {"thumb released", release(QStyle::SC_ScrollBarSlider)},
+        {"ten clicks down",
+         [&] {
+           for (int i = 0; i < 10; ++i)
+             QTest::mouseClick(xy, Qt::LeftButton, {}, at(QStyle::SC_ScrollBarAddLine));
+         }},
+        {"set to the end", [&] { handle->SetScrollPos(xy->maximum()); }},
+        {"set to the start", [&] { handle->SetScrollPos(xy->minimum()); }},
+        {"focused", [&] { xy->setFocus(Qt::OtherFocusReason); }},
+        {"a blink later", [&] { QTest::qWait(dlgcore::kBlinkMs + 100); }},
+        {"key down held", [&] { QTest::keyPress(xy, Qt::Key_Down); }},
+        {"key down released", [&] { QTest::keyRelease(xy, Qt::Key_Down); }},
+    };
+    for (const Step& step : steps) {
+      step.act();
+      Settle(window);
+      const QImage screen = window->screen()
+                                ->grabWindow(window->winId())
+                                .toImage()
+                                .convertToFormat(QImage::Format_RGB32)
+                                .copy(xy->geometry());
+      const QImage whole = xy->grab().toImage().convertToFormat(QImage::Format_RGB32);
+      QVERIFY2(DifferingPixels(screen, whole) == 0, step.what);
+    }
+  });
   dlg.DoModal();
   QVERIFY(*ran);
 }
