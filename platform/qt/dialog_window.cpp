@@ -627,11 +627,15 @@ void DialogWindow::paintEvent(QPaintEvent* event) {
   // controls repainting themselves, is no paint of the dialog: the client
   // image (or the background) and the frames already hold it, and a Win32
   // control's own repaint never reaches its dialog's WM_PAINT.
-  QRegion controls;
+  // The controls are taken away one by one, and only those that meet what
+  // is left: a frame's paint leaves nothing after the frames, and a
+  // control's repaint meets one or two of them.
+  QRegion left = asked - framesToShow_;
   for (QWidget* widget : controls_) {
-    if (!widget->isHidden()) controls += widget->geometry();
+    if (left.isEmpty()) break;
+    if (!widget->isHidden() && left.intersects(widget->geometry())) left -= widget->geometry();
   }
-  const bool clientImageHoldsIt = (asked - framesToShow_ - controls).isEmpty();
+  const bool clientImageHoldsIt = left.isEmpty();
   framesToShow_ = QRegion();
   if (!clientImageHoldsIt) {
     painting_ = true;

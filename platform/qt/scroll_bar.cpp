@@ -47,7 +47,8 @@ QRect ScrollBarWidget::PartRect(QStyle::SubControl part) const {
 
 void ScrollBarWidget::Sync() {
   const dlgcore::ScrollBar& bar = model();
-  if (minimum() != bar.minimum() || maximum() != bar.maximum()) setRange(bar.minimum(), bar.maximum());
+  const bool rangeChanged = minimum() != bar.minimum() || maximum() != bar.maximum();
+  if (rangeChanged) setRange(bar.minimum(), bar.maximum());
   if (value() != bar.pos()) setValue(bar.pos());
   const double due = bar.NextDue();
   if (due < 0) {
@@ -55,8 +56,48 @@ void ScrollBarWidget::Sync() {
   } else {
     timer_.start(static_cast<int>(std::max(0.0, std::ceil(due - Now()))));
   }
-  update();
+  // Only the parts whose look changed since the last Sync are painted again:
+  // the thumb where it was and where it is, and an arrow or the thumb taken
+  // or let go, each with the edge the style draws around it. The rest of the
+  // bar (the trough) is drawn alike whatever the position; a trough held or
+  // let go, a new range or size repaints it all.
+  constexpr int kEdge = 2;
+  const QRect thumb = PartRect(QStyle::SC_ScrollBarSlider).adjusted(-kEdge, -kEdge, kEdge, kEdge);
+  const auto partRect = [this, &thumb](dlgcore::BarPart part) {
+    switch (part) {
+      case dlgcore::BarPart::kLineUp:
+        return PartRect(QStyle::SC_ScrollBarSubLine).adjusted(-kEdge, -kEdge, kEdge, kEdge);
+      case dlgcore::BarPart::kLineDown:
+        return PartRect(QStyle::SC_ScrollBarAddLine).adjusted(-kEdge, -kEdge, kEdge, kEdge);
+      case dlgcore::BarPart::kThumb:
+        return thumb;
+      case dlgcore::BarPart::kNone:
+        return QRect();
+      case dlgcore::BarPart::kPageUp:
+      case dlgcore::BarPart::kPageDown:
+        break;
+    }
+    return rect();
+  };
+  if (!synced_ || rangeChanged) {
+    update();
+  } else {
+    QRegion changed;
+    if (thumb != shownThumb_ || bar.thumbInverted() != shownInverted_)
+      changed += QRegion(thumb) + shownThumb_;
+    if (bar.pressed() != shownPressed_)
+      changed += QRegion(partRect(bar.pressed())) + partRect(shownPressed_);
+    if (!changed.isEmpty()) update(changed);
+  }
+  synced_ = true;
+  shownThumb_ = thumb;
+  shownInverted_ = bar.thumbInverted();
+  shownPressed_ = bar.pressed();
 }
+
+// The bar is painted again where Sync finds a change, never for the slider's
+// own range and value, which Sync sets from the core.
+void ScrollBarWidget::sliderChange(SliderChange /*change*/) {}
 
 void ScrollBarWidget::Due() {
   // The core's scroll code may end the dialog and this widget with it.
@@ -67,6 +108,7 @@ void ScrollBarWidget::Due() {
 
 void ScrollBarWidget::resizeEvent(QResizeEvent* event) {
   QScrollBar::resizeEvent(event);
+  synced_ = false;  // the parts lie elsewhere now: the next Sync paints it all
   // The core hit-tests with the lengths the style draws the parts at.
   const bool vertical = orientation() == Qt::Vertical;
   const QRect arrow = PartRect(QStyle::SC_ScrollBarSubLine);

@@ -21,7 +21,7 @@ void PushButtonWidget::paintEvent(QPaintEvent* /*event*/) {
   painter.drawText(face, Qt::AlignCenter | Qt::TextShowMnemonic, text());
 }
 
-void GroupBoxWidget::paintEvent(QPaintEvent* /*event*/) {
+void GroupBoxWidget::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   // The caption sits two pixels down, so that an accent over a capital (Ó)
   // stays inside the control, as the dialog font's internal leading keeps it.
@@ -32,7 +32,10 @@ void GroupBoxWidget::paintEvent(QPaintEvent* /*event*/) {
   painter.drawRect(frame);
   painter.setPen(palette().color(QPalette::Light));
   painter.drawRect(frame.translated(1, 1));
-  if (title().isEmpty()) return;
+  // The caption only when the paint reaches its line, with room for any ink
+  // beyond its box (a bar inside repaints the box beneath it, below that line).
+  const QRect captionLine(0, 0, width(), 2 + metrics.height() + 2);
+  if (title().isEmpty() || !event->region().intersects(captionLine)) return;
   const int textWidth = metrics.horizontalAdvance(title());
   const QRect textRect(8, 2, textWidth + 4, metrics.height());
   painter.fillRect(textRect, palette().color(QPalette::Window));

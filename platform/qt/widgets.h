@@ -47,12 +47,18 @@ class ScrollBarWidget final : public QScrollBar {
   void contextMenuEvent(QContextMenuEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  void sliderChange(SliderChange change) override;
 
  private:
   void Due();
 
   dlgcore::Control& control_;
   QTimer timer_;
+  // The look as of the last Sync: what a later one compares with.
+  bool synced_ = false;
+  QRect shownThumb_;
+  bool shownInverted_ = false;
+  dlgcore::BarPart shownPressed_ = dlgcore::BarPart::kNone;
 };
 
 // The steady clock the Qt backend hands the dialog core, in milliseconds.

@@ -294,6 +294,7 @@ class ShellTest : public QObject {
   void gesturesFrameMatchesRenderer();
   void frameTouchesOnlyItsSquare();
   void frameOutsidePaintReachesTheScreen();
+  void onlyTheDialogsOwnAreaReachesItsPaint();
   void frameBesideTheLastKeepsBoth();
   void canvasCallsShowAsTheSoftwareCanvasDraws_data();
   void canvasCallsShowAsTheSoftwareCanvasDraws();
@@ -325,6 +326,8 @@ class ShellTest : public QObject {
   void somethingElseTakingTheInputEndsAHeldArrow();
   void aKeyHeldIntoTheMenuEndsAndTheBarStillTakesThePointer();
   void barPartsWhereTheStyleDrawsThem();
+  void groupBoxPaintedInPartAsWhole();
+  void barOnScreenAsItsWholePaint();
   void picturesEnlargedWithoutSmoothing();
 };
 
@@ -1051,26 +1054,36 @@ void ShellTest::frameAtAFractionalScale() {
   QVERIFY(*ran);
 }
 
+namespace {
+
+// The viewer's dialog, counting the WM_PAINT messages it is sent.
+class PaintCountDlg final : public CViewerDlg {
+ public:
+  int paints = 0;
+  std::intptr_t WindowProc(UINT message, std::uintptr_t wParam, std::intptr_t lParam) override {
+    if (message == WM_PAINT) ++paints;
+    return CViewerDlg::WindowProc(message, wParam, lParam);
+  }
+  // Waits until the window has asked for no paint for a while.
+  void LetPaintsSettle() {
+    for (int quiet = 0, last = -1, round = 0; quiet < 5 && round < 100; ++round) {
+      QTest::qWait(20);
+      quiet = paints == last ? quiet + 1 : 0;
+      last = paints;
+    }
+  }
+};
+
+}  // namespace
+
 void ShellTest::frameOutsidePaintReachesTheScreen() {
   // A command message moves no widget, so nothing but the frame asks for the
   // screen to change; what the screen shows is read back from the window system.
-  class PaintCountDlg final : public CViewerDlg {
-   public:
-    int paints = 0;
-    std::intptr_t WindowProc(UINT message, std::uintptr_t wParam, std::intptr_t lParam) override {
-      if (message == WM_PAINT) ++paints;
-      return CViewerDlg::WindowProc(message, wParam, lParam);
-    }
-  };
   PaintCountDlg dlg;
   auto ran = WhenDialogOpens([&](DialogWindow* window) {
     QVERIFY(QTest::qWaitForWindowExposed(window));
     // Let the paints of showing the window (focus frames included) settle.
-    for (int quiet = 0, last = -1, round = 0; quiet < 5 && round < 100; ++round) {
-      QTest::qWait(20);
-      quiet = dlg.paints == last ? quiet + 1 : 0;
-      last = dlg.paints;
-    }
+    dlg.LetPaintsSettle();
     const int paintsBefore = dlg.paints;
     dlg.SendMessage(WM_COMMAND, IDC_AMBOS | (BN_CLICKED << 16), 0);
     QTest::qWait(50);
@@ -1082,6 +1095,59 @@ void ShellTest::frameOutsidePaintReachesTheScreen() {
                              RenderedFrame(QStringLiteral("click 1009\n"))),
              0);
     QCOMPARE(dlg.paints, paintsBefore);  // the frame was not painted again for this
+  });
+  dlg.DoModal();
+  QVERIFY(*ran);
+}
+
+void ShellTest::onlyTheDialogsOwnAreaReachesItsPaint() {
+  // A part of the window that lies wholly under shown controls is theirs to
+  // paint, as a Win32 control's repaint never reaches its dialog's WM_PAINT;
+  // any pixel of the dialog's own face, or under a hidden control, is the
+  // dialog's.
+  PaintCountDlg dlg;
+  auto ran = WhenDialogOpens([&](DialogWindow* window) {
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const QRect xy = window->control(IDC_ROT_XY)->geometry();
+    const QRect xz = window->control(IDC_ROT_XZ)->geometry();
+    QVERIFY(!xy.isEmpty() && !xz.isEmpty() && xy != xz);
+    // A square of the face beside no control and off the frame's square.
+    QRect face;
+    for (int y = 0; y + 4 <= window->height() && face.isNull(); y += 2) {
+      for (int x = 0; x + 4 <= window->width() && face.isNull(); x += 2) {
+        const QRect square(x, y, 4, 4);
+        bool free = !square.intersects(QRect(150, 70, 400, 400));
+        for (QWidget* control : window->controls()) {
+          free = free && !square.intersects(control->geometry());
+        }
+        if (free) face = square;
+      }
+    }
+    QVERIFY(!face.isNull());
+    struct Case {
+      const char* what;
+      QRegion region;
+      bool hideThoseUnder;  // the controls under the region hidden
+      bool dialogPaints;
+    };
+    const Case cases[] = {
+        {"one bar", xy, false, false},
+        {"two bars", QRegion(xy) + xz, false, false},
+        {"a pixel of one bar", QRect(xy.center(), QSize(1, 1)), false, false},
+        {"the face", face, false, true},
+        {"a bar and the face", QRegion(xy) + face, false, true},
+        {"hidden controls", xy, true, true},
+    };
+    for (const Case& c : cases) {
+      for (QWidget* control : window->controls()) {
+        if (c.hideThoseUnder && c.region.intersects(control->geometry())) control->hide();
+      }
+      dlg.LetPaintsSettle();
+      const int before = dlg.paints;
+      window->update(c.region);
+      dlg.LetPaintsSettle();
+      QVERIFY2((dlg.paints > before) == c.dialogPaints, c.what);
+    }
   });
   dlg.DoModal();
   QVERIFY(*ran);
@@ -2000,6 +2066,104 @@ void ShellTest::barPartsWhereTheStyleDrawsThem() {
                                 .arg(thumb.top()).arg(thumb.height())));
       }
     }
+  });
+  CViewerDlg dlg;
+  dlg.DoModal();
+  QVERIFY(*ran);
+}
+
+// After each gesture, what the window shows of a bar is what a whole paint of
+// the bar in its present state draws.
+void ShellTest::barOnScreenAsItsWholePaint() {
+  RecordingDlg dlg;
+  auto ran = WhenDialogOpens([&](DialogWindow* window) {
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    ScrollBarWidget* xy = Bar(window, IDC_ROT_XY);
+    const auto at = [xy](QStyle::SubControl part) { return xy->PartRect(part).center(); };
+    const auto press = [&](QStyle::SubControl part) {
+      return [&, part] { QTest::mousePress(xy, Qt::LeftButton, {}, at(part)); };
+    };
+    const auto release = [&](QStyle::SubControl part) {
+      return [&, part] { QTest::mouseRelease(xy, Qt::LeftButton, {}, at(part)); };
+    };
+    CScrollBar* handle = CScrollBar::FromHandle(qtfw::HandleOf(xy));
+    struct Step {
+      const char* what;
+      std::function<void()> act;
+    };
+    const Step steps[] = {
+        {"down arrow held", press(QStyle::SC_ScrollBarAddLine)},
+        {"down arrow released", release(QStyle::SC_ScrollBarAddLine)},
+        {"up arrow held", press(QStyle::SC_ScrollBarSubLine)},
+        {"off the up arrow", [&] { QTest::mouseMove(xy, at(QStyle::SC_ScrollBarAddPage)); }},
+        {"up arrow released", release(QStyle::SC_ScrollBarSubLine)},
+        {"trough held", press(QStyle::SC_ScrollBarAddPage)},
+        {"trough released", release(QStyle::SC_ScrollBarAddPage)},
+        {"thumb held", press(QStyle::SC_ScrollBarSlider)},
+        {"thumb dragged",
+         [&] { QTest::mouseMove(xy, at(QStyle::SC_ScrollBarSlider) + QPoint(0, 40)); }},
+        {"thumb released", release(QStyle::SC_ScrollBarSlider)},
+        {"ten clicks down",
+         [&] {
+           for (int i = 0; i < 10; ++i)
+             QTest::mouseClick(xy, Qt::LeftButton, {}, at(QStyle::SC_ScrollBarAddLine));
+         }},
+        {"set to the end", [&] { handle->SetScrollPos(xy->maximum()); }},
+        {"set to the start", [&] { handle->SetScrollPos(xy->minimum()); }},
+        {"focused", [&] { xy->setFocus(Qt::OtherFocusReason); }},
+        {"a blink later", [&] { QTest::qWait(dlgcore::kBlinkMs + 100); }},
+        {"key down held", [&] { QTest::keyPress(xy, Qt::Key_Down); }},
+        {"key down released", [&] { QTest::keyRelease(xy, Qt::Key_Down); }},
+    };
+    for (const Step& step : steps) {
+      step.act();
+      Settle(window);
+      const QImage screen = window->screen()
+                                ->grabWindow(window->winId())
+                                .toImage()
+                                .convertToFormat(QImage::Format_RGB32)
+                                .copy(xy->geometry());
+      const QImage whole = xy->grab().toImage().convertToFormat(QImage::Format_RGB32);
+      QVERIFY2(DifferingPixels(screen, whole) == 0, step.what);
+    }
+  });
+  dlg.DoModal();
+  QVERIFY(*ran);
+}
+
+// A group box painted in part, as under a bar's repaint, shows there what its
+// whole paint shows.
+void ShellTest::groupBoxPaintedInPartAsWhole() {
+  auto ran = WhenDialogOpens([&](DialogWindow* window) {
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const QRect xy = window->control(IDC_ROT_XY)->geometry();
+    int boxes = 0;
+    for (QWidget* control : window->controls()) {
+      auto* box = qobject_cast<QGroupBox*>(control);
+      if (box == nullptr || box->title().isEmpty()) continue;
+      ++boxes;
+      const QImage whole = box->grab().toImage();
+      const int line = box->fontMetrics().height();
+      struct Part {
+        const char* what;
+        QRect rect;
+      };
+      const Part parts[] = {
+          {"the caption's line", QRect(0, 0, box->width(), line + 4)},
+          {"the caption's first letter", QRect(9, 2, 6, line)},
+          {"a pixel row through the caption", QRect(0, 2 + line / 2, box->width(), 1)},
+          {"below the caption", QRect(0, line + 4, box->width(), box->height() - line - 4)},
+          {"the XY bar's place", xy.translated(-box->pos()).intersected(box->rect())},
+      };
+      for (const Part& part : parts) {
+        if (part.rect.isEmpty()) continue;
+        const QImage painted = box->grab(part.rect).toImage();
+        QVERIFY2(painted == whole.copy(QRect(part.rect.topLeft() * whole.devicePixelRatio(),
+                                             painted.size())),
+                 qPrintable(box->title() + QStringLiteral(": ") + QLatin1String(part.what)));
+      }
+    }
+    QVERIFY(boxes >= 2);
   });
   CViewerDlg dlg;
   dlg.DoModal();
