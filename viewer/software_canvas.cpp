@@ -13,9 +13,38 @@ int64_t FloorDiv(int64_t a, int64_t b) {
   return (a % b != 0 && a < 0) ? q - 1 : q;
 }
 
-// The nearest integer to a + n / d (d > 0), exact halves going to the smaller:
-// ceil(a + n/d - 1/2) = a - floor((d - 2n) / 2d).
-int64_t RoundHalfDown(int64_t a, int64_t n, int64_t d) { return a - FloorDiv(d - 2 * n, 2 * d); }
+// The minor coordinate of a line's step i: the nearest integer to
+// a + slope * i, slope = n / d (d > 0, |n| <= d), exact halves going to the
+// smaller, that is a - floor((d - 2 n i) / 2d). One division at the first
+// step; each later step moves the quotient by at most one, and the remainder
+// says when, so the walk is exact without a division per pixel.
+class MinorStepper {
+ public:
+  MinorStepper(int64_t a, int64_t n, int64_t d, int64_t first)
+      : a_(a), step_(2 * n), divisor_(2 * d) {
+    const int64_t numerator = d - 2 * n * first;
+    quotient_ = FloorDiv(numerator, divisor_);
+    remainder_ = numerator - quotient_ * divisor_;
+  }
+  int64_t Value() const { return a_ - quotient_; }
+  void Next() {
+    remainder_ -= step_;
+    if (remainder_ < 0) {
+      remainder_ += divisor_;
+      --quotient_;
+    } else if (remainder_ >= divisor_) {
+      remainder_ -= divisor_;
+      ++quotient_;
+    }
+  }
+
+ private:
+  int64_t a_;
+  int64_t step_;
+  int64_t divisor_;
+  int64_t quotient_ = 0;
+  int64_t remainder_ = 0;  // of the numerator by the divisor, in [0, divisor)
+};
 
 }  // namespace
 
@@ -107,17 +136,18 @@ void StrokeLine(const PixelArea& area, int x0, int y0, int x1, int y1, uint32_t 
   const int64_t stride = area.stride;
   const int64_t offsetX = area.offsetX;
   const int64_t offsetY = area.offsetY;
+  if (first >= last) return;  // nothing inside the clip
   if (alongX) {
-    for (int64_t i = first; i < last; ++i) {
-      const int64_t y = RoundHalfDown(y0, dy * i, steps);
-      if (y < minorLow || y >= minorHigh) continue;
-      pixels[(y + offsetY) * stride + start + sign * i + offsetX] = pen;
+    MinorStepper y(y0, dy, steps, first);
+    for (int64_t i = first; i < last; ++i, y.Next()) {
+      if (y.Value() < minorLow || y.Value() >= minorHigh) continue;
+      pixels[(y.Value() + offsetY) * stride + start + sign * i + offsetX] = pen;
     }
   } else {
-    for (int64_t i = first; i < last; ++i) {
-      const int64_t x = RoundHalfDown(x0, dx * i, steps);
-      if (x < minorLow || x >= minorHigh) continue;
-      pixels[(start + sign * i + offsetY) * stride + x + offsetX] = pen;
+    MinorStepper x(x0, dx, steps, first);
+    for (int64_t i = first; i < last; ++i, x.Next()) {
+      if (x.Value() < minorLow || x.Value() >= minorHigh) continue;
+      pixels[(start + sign * i + offsetY) * stride + x.Value() + offsetX] = pen;
     }
   }
 }

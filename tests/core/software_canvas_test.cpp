@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <random>
 #include <set>
 #include <utility>
 #include <vector>
@@ -103,6 +106,48 @@ TEST_F(CanvasTest, LinesFarBeyondAnyFrameAreNotDrawn) {
   canvas.DrawLine(0, 0, 2000000000, 0);
   canvas.DrawLine(-2000000000, 5, 5, 5);
   EXPECT_TRUE(PixelsOf(PackRgb(kWhite)).empty());
+}
+
+// Lines of every slope and direction, most of them leaving the canvas, against
+// the rule written out: step i along the major axis puts its pixel at the
+// nearest integer to the exact minor coordinate, halves to the smaller one.
+TEST_F(CanvasTest, EveryStepLandsOnTheNearestPixel) {
+  // ceil(n / d) for d > 0.
+  auto ceilDiv = [](int64_t n, int64_t d) { return n >= 0 ? (n + d - 1) / d : -((-n) / d); };
+  std::mt19937 random(20270105);
+  std::uniform_int_distribution<int> near(-40, 441);
+  std::uniform_int_distribution<int> far(-3000, 3000);
+  for (int line = 0; line < 400; ++line) {
+    const bool wide = line % 4 == 0;
+    const int x0 = wide ? far(random) : near(random);
+    const int y0 = wide ? far(random) : near(random);
+    const int x1 = line % 3 == 0 ? far(random) : near(random);
+    const int y1 = line % 5 == 0 ? far(random) : near(random);
+    const int64_t dx = x1 - x0;
+    const int64_t dy = y1 - y0;
+    const int64_t steps = std::max(std::llabs(dx), std::llabs(dy));
+    const bool alongX = std::llabs(dx) >= std::llabs(dy);
+    std::set<std::pair<int, int>> expected;
+    for (int64_t i = 0; i < steps; ++i) {
+      // minor = ceil(a + n i / d - 1/2) = a + ceil((2 n i - d) / 2d)
+      const int64_t major = (alongX ? x0 : y0) + (alongX ? (dx > 0 ? i : -i) : (dy > 0 ? i : -i));
+      const int64_t minor = alongX ? y0 + ceilDiv(2 * dy * i - steps, 2 * steps)
+                                   : x0 + ceilDiv(2 * dx * i - steps, 2 * steps);
+      const int64_t x = alongX ? major : minor;
+      const int64_t y = alongX ? minor : major;
+      if (x >= 0 && x < kCanvasSize && y >= 0 && y < kCanvasSize)
+        expected.insert({static_cast<int>(x), static_cast<int>(y)});
+    }
+    canvas.SelectBackgroundBrush();
+    const DrawingSurface::Pen black = canvas.CreatePen({0, 0, 0});
+    canvas.SelectPen(black);
+    canvas.DrawRectangle(0, 0, kCanvasSize, kCanvasSize);
+    canvas.DeletePen(black);
+    canvas.SelectPen(pen);
+    canvas.DrawLine(x0, y0, x1, y1);
+    ASSERT_EQ(PixelsOf(PackRgb(kWhite)), expected)
+        << "from (" << x0 << ", " << y0 << ") to (" << x1 << ", " << y1 << ")";
+  }
 }
 
 TEST_F(CanvasTest, CopyLandsAtTheFramePositionAndTouchesNothingElse) {
