@@ -39,6 +39,13 @@ for name in ('render_bench.js', 'render_bench.wasm'):
 
 
 class Quiet(http.server.SimpleHTTPRequestHandler):
+    # Cross-origin isolation gives the page's clock its fine resolution
+    # (5 µs instead of 100 µs), which the per-press times need.
+    def end_headers(self):
+        self.send_header('Cross-Origin-Opener-Policy', 'same-origin')
+        self.send_header('Cross-Origin-Embedder-Policy', 'require-corp')
+        super().end_headers()
+
     def log_message(self, *args):
         pass
 
@@ -95,6 +102,8 @@ try:
     # the page puts on the canvas after it, against RenderFrame in the same page.
     driver.get(base)
     wait('!!(window.Module && Module.hc && Module.hc.frames > 0 && Module.hc.idle())')
+    if not driver.execute_script('return self.crossOriginIsolated'):
+        raise RuntimeError('the page is not cross-origin isolated: its clock is too coarse for one press')
     driver.execute_script("""
       window.benchStart = null; window.benchLatencies = [];
       document.addEventListener('pointerdown', e => { window.benchStart = performance.now(); window.benchEventAge = performance.now() - e.timeStamp; }, true);
