@@ -62,6 +62,9 @@ std::string LaboratorioAddress(const std::string& programFile, ProgramPaths path
 }
 
 std::string LaboratorioAddress() {
+  // Decided at compile time where an address is configured, so that a build
+  // with one (the web page's) carries no file-system code for the other case.
+  if (HYPERCUBE_HOME_URL[0] != '\0') return HYPERCUBE_HOME_URL;
 #ifdef _WIN32
   return LaboratorioAddress(AfxGetProgramFile(), ProgramPaths::kWindows, HYPERCUBE_HOME_URL);
 #else
