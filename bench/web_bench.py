@@ -146,7 +146,8 @@ try:
 
     # The service worker's lists, as sw.js names them: what its install
     # fetches (sw.js itself, then each address of the viewer's files, the font
-    # apart) and the Laboratorio's files (each fetched once), gzip -9 each.
+    # apart; each entry is [file, digest, other addresses...]) and the
+    # Laboratorio's files (each fetched once), gzip -9 each.
     with open(os.path.join(site, 'sw.js'), encoding='utf-8') as f:
         worker = f.read()
 
@@ -161,7 +162,8 @@ try:
         with open(path, 'rb') as f:
             return len(gzip.compress(f.read(), 9))
 
-    install = ['sw.js'] + [a for a in listed('VIEWER_FILES') if not a.startswith('fonts/LiberationSans')]
+    install = ['sw.js'] + [a for entry in listed('VIEWER_FILES') for a in entry[2:] + entry[:1]
+                           if not a.startswith('fonts/LiberationSans')]
     benchmarks.append(run('Web_InstallWeightGzip', 0, bytes=sum(gzipped(a) for a in install)))
     laboratorio = [entry[0] for entry in listed('LABORATORIO_FILES')]
     benchmarks.append(run('Web_LaboratorioWeightGzip', 0, bytes=sum(gzipped(a) for a in laboratorio)))

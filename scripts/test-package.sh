@@ -8,8 +8,8 @@
 #     lintian, desktop-file-validate and appstreamcli with nothing to say; its
 #     hypercube-render renders a scenario as the golden frame; its hypercube
 #     opens its window under Xvfb with hypercube-render's first frame;
-#   - the web site folder: every file named by its service worker (the
-#     Laboratorio's with its digest), no test hook;
+#   - the web site folder: every file named by its service worker with its
+#     digest, no test hook;
 #   - the Windows zip: its files, its Laboratorio page as the package's,
 #     stripped programs, hypercube.exe under Wine
 #     showing its window, its first frame and the help text, and its
@@ -48,17 +48,24 @@ for file in sw.js offline.js manifest.webmanifest icono-32.png icono-192.png ico
   [[ -f "$web_site/$file" ]] || fail "the web site has no $file"
 done
 grep -qF "const VERSION = '$version';" "$web_site/sw.js" || fail "the web site's sw.js is not of version $version"
+# Each file with its Subresource Integrity digest, in the list of its part of the site.
+worker_list() {
+  sed -n "/^const $1 = \[\$/,/^\];\$/p" "$web_site/sw.js"
+}
+viewer_list="$(worker_list VIEWER_FILES)"
+laboratorio_list="$(worker_list LABORATORIO_FILES)"
+[[ -n "$viewer_list" && -n "$laboratorio_list" ]] || fail "the web site's sw.js has not its two lists"
 while IFS= read -r -d '' file; do
   name="${file#"$web_site"/}"
-  if [[ "$name" == laboratorio/* ]]; then
-    digest="sha256-$(python3 -c 'import base64, hashlib, sys
+  digest="sha256-$(python3 -c 'import base64, hashlib, sys
 print(base64.b64encode(hashlib.sha256(open(sys.argv[1], "rb").read()).digest()).decode())' "$file")"
-    grep -qF "[\"$name\", \"$digest\"" "$web_site/sw.js" ||
-      fail "the web site's sw.js does not keep $name with its digest $digest"
+  if [[ "$name" == laboratorio/* ]]; then
+    list="$laboratorio_list" part="on the Laboratorio's first visit"
   else
-    grep -qxF "  \"$name\"," "$web_site/sw.js" || grep -qxF "  \"$name\"" "$web_site/sw.js" ||
-      fail "the web site's sw.js does not keep $name at install"
+    list="$viewer_list" part="at install"
   fi
+  grep -qF "  [\"$name\", \"$digest\"" <<<"$list" ||
+    fail "the web site's sw.js does not keep $name $part with its digest $digest"
 done < <(find "$web_site" -type f ! -name sw.js -print0)
 ! grep -q 'globalThis.Module' "$web_site/hypercube.js" || fail "the web site's hypercube.js has the test hook"
 scratch="$out/check"

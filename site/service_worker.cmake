@@ -1,12 +1,11 @@
 # Writes the site's service worker (SITE/sw.js) from TEMPLATE, with two lists
 # of the files the site folder holds (each folder's index.html also by the
-# folder's own address):
+# folder's own address), each file as [file, its Subresource Integrity
+# digest (sha256-, base64), its other addresses...]:
 # - the viewer's files, everything outside laboratorio/, which the worker
 #   keeps at install;
 # - the Laboratorio's files, everything in laboratorio/, which the worker
-#   keeps on the first visit to that page: each as [file, its Subresource
-#   Integrity digest (sha256-, base64), its other addresses...], the page
-#   itself last;
+#   keeps on the first visit to that page, the page itself last;
 # and a cache name made of VERSION and a digest of all the files' contents, so
 # that any change to the site makes a new cache.
 #   cmake -DSITE=... -DVERSION=... -DTEMPLATE=... -P service_worker.cmake
@@ -71,11 +70,6 @@ foreach(file ${files})
   elseif(file MATCHES "^(.*/)index\\.html$")
     set(addresses "${CMAKE_MATCH_1}" ${file})
   endif()
-  string(FIND "${file}" "${laboratorio}" where)
-  if(NOT where EQUAL 0)
-    list(APPEND viewer_entries ${addresses})
-    continue()
-  endif()
   hex_to_base64(${digest} integrity)
   list(TRANSFORM addresses PREPEND "\"")
   list(TRANSFORM addresses APPEND "\"")
@@ -86,6 +80,11 @@ foreach(file ${files})
     string(APPEND entry ", ${others}")
   endif()
   string(APPEND entry "]")
+  string(FIND "${file}" "${laboratorio}" where)
+  if(NOT where EQUAL 0)
+    list(APPEND viewer_entries "${entry}")
+    continue()
+  endif()
   if(file STREQUAL "${laboratorio}index.html")
     set(laboratorio_page "${entry}")
   else()
@@ -96,8 +95,8 @@ string(SHA256 site_digest "${digests}")
 string(SUBSTRING ${site_digest} 0 16 site_digest)
 set(HYPERCUBE_SITE_VERSION ${VERSION})
 set(HYPERCUBE_SITE_DIGEST ${site_digest})
-list(JOIN viewer_entries "\",\n  \"" joined)
-set(HYPERCUBE_SITE_VIEWER_FILES "\"${joined}\"")
+list(JOIN viewer_entries ",\n  " joined)
+set(HYPERCUBE_SITE_VIEWER_FILES "${joined}")
 list(APPEND laboratorio_entries "${laboratorio_page}")
 list(JOIN laboratorio_entries ",\n  " joined)
 set(HYPERCUBE_SITE_LABORATORIO_FILES "${joined}")
