@@ -1567,8 +1567,12 @@ class ServiceWorkerCase(BrowserCase):
 
         class Recording(handler.func):
             def handle(self):
-                if not case.cut:  # else the connection closes with no answer
+                if case.cut:  # the connection closes with no answer
+                    return
+                try:
                     super().handle()
+                except (BrokenPipeError, ConnectionResetError):
+                    pass  # the browser dropped the request: a failed install drops its other fetches
 
             def log_request(self, code='-', size='-'):
                 case.served.append(urllib.parse.urlsplit(self.path).path)
@@ -1653,6 +1657,41 @@ class ServiceWorkerCase(BrowserCase):
                     found.append(path[:-len('index.html')])
         return sorted(found)
 
+    def registration(self):
+        """The site's worker registration: whether a worker installs, the
+        state of the one waiting and of the active one; None when there is no
+        registration."""
+        return self.driver.execute_async_script(
+            'const done = arguments[arguments.length - 1];'
+            'navigator.serviceWorker.getRegistration().then(r => done(r ? {installing: !!r.installing,'
+            ' waiting: r.waiting && r.waiting.state, active: r.active && r.active.state} : null));')
+
+    def wait_install_over(self, path):
+        """Waits until the worker's install has fetched PATH from the server
+        and is over, one way or the other. The browser may try the worker
+        again at once (the page's navigation and the page itself each ask for
+        an update): over is no install under way and no request to the
+        server for a second."""
+        self.wait(lambda: self.served_count(path) > 0, 'the install fetching ' + path, timeout=20)
+        deadline = time.monotonic() + 30
+        while True:
+            self.wait(lambda: not (self.registration() or {}).get('installing'), 'the install over', timeout=20)
+            count = len(self.served)
+            time.sleep(1)
+            if len(self.served) == count and not (self.registration() or {}).get('installing'):
+                return
+            self.assertLess(time.monotonic(), deadline, 'the browser keeps installing')
+
+    def name_digests(self, worker, names):
+        """WORKER (the text of sw.js) naming each file of NAMES with the
+        digest of the file the server holds."""
+        for name in names:
+            with open(os.path.join(self.folder, name), 'rb') as f:
+                digest = 'sha256-' + base64.b64encode(hashlib.sha256(f.read()).digest()).decode()
+            worker, count = re.subn(r'(\["%s", ")sha256-[^"]*"' % re.escape(name), r'\g<1>%s"' % digest, worker)
+            self.assertEqual(count, 1, name)
+        return worker
+
     def wait_laboratorio_kept(self):
         wanted = self.site_addresses(laboratorio=True)
         self.wait(lambda: set(wanted) <= set(self.cache_keys()), 'the Laboratorio kept', timeout=20)
@@ -1708,17 +1747,23 @@ class OfflineTest(ServiceWorkerCase):
                 parts = bar_parts(self, 1003)
                 self.press(parts['x'], parts['down'])
                 self.assertFrame(['scroll 1003 SB_LINEDOWN 0', 'scroll 1003 SB_ENDSCROLL 0'], 'offline press')
-                for path in ('laboratorio/', 'laboratorio/index.html'):
+                for path in ('laboratorio', 'laboratorio/', 'laboratorio/index.html'):
                     self.visit_laboratorio(path)
                     self.assertLaboratorioWhole()
+                    self.assertEqual(self.driver.current_url, self.own_base + ('laboratorio/' if path == 'laboratorio'
+                                                                               else path))
 
     def test_offline_before_its_first_visit_the_laboratorio_is_a_notice(self):
         self.visit()
         self.worker_ready()
         self.go_offline()
-        for path in ('laboratorio/', 'laboratorio/index.html'):
+        for path in ('laboratorio', 'laboratorio/', 'laboratorio/index.html'):
             with self.subTest(path):
                 self.visit_laboratorio(path)
+                # The folder without its slash is sent on to the folder, so
+                # that the page's links resolve against it.
+                self.assertEqual(self.driver.current_url, self.own_base + ('laboratorio/' if path == 'laboratorio'
+                                                                           else path))
                 self.assertEqual(self.script('return document.documentElement.lang'), 'es')
                 self.assertEqual(self.element('h1').text, 'Laboratorio')
                 self.assertIn('El Laboratorio aún no está guardado en este equipo. Ábralo una vez con conexión '
@@ -1733,6 +1778,27 @@ class OfflineTest(ServiceWorkerCase):
                           'the viewer, offline')
                 self.assertEqual(self.driver.current_url.split('#')[0], self.own_base)
         self.assertEqual([key for key in self.cache_keys() if key.startswith('laboratorio')], [])
+
+    def test_a_file_of_another_release_fails_the_install(self):
+        """The server holds a program other than the one this release's
+        worker names: the install fails and keeps nothing, the page works
+        online as the server has it, and a later visit that finds every file
+        as the worker knows it installs the worker."""
+        served = os.path.join(self.folder, 'hypercube.js')
+        with open(served, 'rb') as f:
+            original = f.read()
+        with open(served, 'ab') as f:
+            f.write(b'\n// another release\n')
+        self.visit()
+        self.wait_install_over('/hypercube.js')
+        self.assertEqual(self.registration(), None)
+        self.assertEqual(self.cache_names(), [])
+        self.assertFalse(self.script('return !!navigator.serviceWorker.controller'))
+        with open(served, 'wb') as f:
+            f.write(original)
+        self.visit()
+        self.assertEqual(self.worker_ready(), self.own_base + 'sw.js')
+        self.assertEqual(self.cache_keys(), self.site_addresses(laboratorio=False))
 
     def test_a_file_of_another_release_keeps_nothing_of_the_laboratorio(self):
         """The server holds a picture other than the one this release's worker
@@ -1774,28 +1840,8 @@ class UpdateTest(ServiceWorkerCase):
         self.visit_laboratorio()
         self.wait_laboratorio_kept()
         # The next release: another version, another page, program and
-        # Laboratorio page (whose digest its worker names).
-        with open(os.path.join(self.folder, 'sw.js')) as f:
-            worker = f.read()
-        version = re.search(r"const VERSION = '([^']*)'", worker).group(1)
-        worker = worker.replace("const VERSION = '%s'" % version, "const VERSION = '%s.1'" % version)
-        worker = re.sub(r"(const CACHE = 'hipercubo-' \+ VERSION \+ '-)[0-9a-f]+'", r"\g<1>00000000000000ff'", worker)
-        changed = (('index.html', '<!-- next release -->\n'), ('hypercube.js', '\n// next release\n'),
-                   ('laboratorio/index.html', '<!-- next release -->\n'))
-        for name, marker in changed:
-            with open(os.path.join(self.folder, name), 'a') as f:
-                f.write(marker)
-        with open(os.path.join(self.folder, 'laboratorio', 'index.html'), 'rb') as f:
-            digest = 'sha256-' + base64.b64encode(hashlib.sha256(f.read()).digest()).decode()
-        worker, count = re.subn(r'(\["laboratorio/index\.html", ")sha256-[^"]*"', r'\g<1>%s"' % digest, worker)
-        self.assertEqual(count, 1)
-        with open(os.path.join(self.folder, 'sw.js'), 'w') as f:
-            f.write(worker)
-        # Later than the first release by more than the second that an HTTP
-        # date tells apart, so that no revalidation answers "not modified".
-        later = time.time() + 60
-        for name in ['sw.js'] + [name for name, _ in changed]:
-            os.utime(os.path.join(self.folder, name), (later, later))
+        # Laboratorio page (whose digests its worker names).
+        version = self.publish_next_release(['index.html', 'hypercube.js', 'laboratorio/index.html'])
         # A later visit finds the new worker (the browser looks on each visit,
         # a few seconds apart at most), which installs and waits.
         deadline = time.monotonic() + 40
@@ -1835,6 +1881,61 @@ class UpdateTest(ServiceWorkerCase):
         self.visit_laboratorio()
         self.assertTrue(self.laboratorio_is_next())
         self.assertLaboratorioWhole()
+
+    def test_a_new_release_finding_files_of_another_keeps_the_old_one(self):
+        """The server switches releases while the next release's worker
+        installs: the page it fetches is not the one the worker names. The
+        install fails, the old release stays whole, online and offline, and
+        its cache is the only one."""
+        self.visit()
+        self.worker_ready()
+        old_names = self.cache_names()
+        self.visit_laboratorio()
+        self.wait_laboratorio_kept()
+        self.visit()
+        self.served.clear()
+        self.publish_next_release(['index.html'], named=[])
+        self.script('navigator.serviceWorker.getRegistration().then(r => r.update());')
+        self.wait_install_over('/index.html')
+        self.assertEqual(self.registration(), {'installing': False, 'waiting': None, 'active': 'activated'})
+        self.assertEqual(self.cache_names(), old_names)
+        rows = [  # name, how the network is, the release the page then has
+            ('online', lambda: None),
+            ('offline', self.go_offline),
+        ]
+        for name, network in rows:
+            with self.subTest(name):
+                network()
+                self.visit()
+                self.assertEqual(self.fetched(), [False, False])
+                self.assertFrame(['paint'], 'the old release, ' + name)
+                self.visit_laboratorio()
+                self.assertFalse(self.laboratorio_is_next())
+                self.assertLaboratorioWhole()
+
+    def publish_next_release(self, changed, named=None):
+        """The next release on the server: sw.js of another version and cache
+        name, naming the digest of each file of NAMED (default CHANGED) as
+        the server holds it, and a marker added to each file of CHANGED.
+        Returns this release's version."""
+        path = os.path.join(self.folder, 'sw.js')
+        with open(path) as f:
+            worker = f.read()
+        version = re.search(r"const VERSION = '([^']*)'", worker).group(1)
+        worker = worker.replace("const VERSION = '%s'" % version, "const VERSION = '%s.1'" % version)
+        worker = re.sub(r"(const CACHE = 'hipercubo-' \+ VERSION \+ '-)[0-9a-f]+'", r"\g<1>00000000000000ff'", worker)
+        for name in changed:
+            with open(os.path.join(self.folder, name), 'a') as f:
+                f.write('\n// next release\n' if name.endswith('.js') else '<!-- next release -->\n')
+        worker = self.name_digests(worker, changed if named is None else named)
+        with open(path, 'w') as f:
+            f.write(worker)
+        # Later than the first release by more than the second that an HTTP
+        # date tells apart, so that no revalidation answers "not modified".
+        later = time.time() + 60
+        for name in ['sw.js'] + list(changed):
+            os.utime(os.path.join(self.folder, name), (later, later))
+        return version
 
     def laboratorio_is_next(self):
         return self.script('return new XMLSerializer().serializeToString(document).includes("next release")')
