@@ -128,8 +128,6 @@ class WindowCanvas final : public DrawingSurface {
   // Something else is painted over `rect` (client coordinates): the frames
   // held are no longer seen there.
   void Erase(const QRect& rect);
-  // The drawing calls the canvas holds now.
-  const std::vector<Call>& calls() const { return calls_; }
 
   // More calls than this, none of them painted over, are drawn down into
   // pixels kept for the canvas; more frames than this held are copied into
